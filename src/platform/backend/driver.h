@@ -1,0 +1,106 @@
+// The one seam between the platform layer and a display backend: a table of operations.
+// The layer owns every pixel (32-bit 0x00RRGGBB surfaces); a backend only shows them, reports
+// input, keeps time and plays sound. A null slot is filled with a do-nothing default.
+#pragma once
+
+#include <cstdint>
+
+namespace win::backend {
+
+using SurfaceId = uint32_t;  // 0 is none
+
+enum class EventType : uint8_t {
+  None,
+  KeyDown,    // vk, repeat
+  KeyUp,      // vk
+  Text,       // text: one UTF-8 character
+  MouseMove,  // x, y (screen)
+  ButtonDown, // x, y, button, clicks
+  ButtonUp,   // x, y, button
+  Close,      // surface: the user asked to close it
+  FocusGained,
+  FocusLost,
+  Quit,       // the backend ends the session (window system gone, or the run's time is up)
+};
+
+enum Button : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 3 };
+
+// Modifier state carried with key and button events.
+enum Modifier : uint8_t { ModShift = 1, ModControl = 2, ModAlt = 4 };
+
+struct Event {
+  EventType type = EventType::None;
+  SurfaceId surface = 0;
+  uint32_t vk = 0;
+  uint8_t modifiers = 0;
+  uint8_t button = 0;
+  uint8_t clicks = 0;
+  bool repeat = false;
+  int32_t x = 0;
+  int32_t y = 0;
+  char text[8] = {};
+};
+
+struct PresentRect {
+  int32_t x, y, w, h;
+};
+
+enum SurfaceFlags : uint32_t {
+  SurfaceTopmost = 1,  // stays above every other window
+  SurfacePopup = 2,    // no caption, no task-bar entry
+  SurfaceGrab = 4,     // takes keyboard and pointer for itself (the saver window)
+};
+
+struct Driver {
+  const char* name;
+
+  // --- screen ---
+  // Size of the whole screen in pixels (the union of all displays).
+  void (*screenSize)(int* width, int* height);
+  // Logical pixels per inch; 96 when unknown.
+  void (*screenDpi)(int* dpiX, int* dpiY);
+  // The desktop as it was before this program showed anything: width*height pixels, rows top
+  // first. Returns false when it cannot be had (the layer then uses black).
+  bool (*captureDesktop)(uint32_t* pixels, int width, int height);
+
+  // --- surfaces: one per top-level window ---
+  SurfaceId (*createSurface)(int x, int y, int width, int height, uint32_t flags, const char* title);
+  void (*destroySurface)(SurfaceId surface);
+  void (*moveSurface)(SurfaceId surface, int x, int y, int width, int height);
+  void (*showSurface)(SurfaceId surface, bool visible);
+  void (*raiseSurface)(SurfaceId surface);
+  void (*lowerSurface)(SurfaceId surface);
+  // Shows the given rectangles of the surface's pixels (stride in pixels).
+  void (*presentSurface)(SurfaceId surface, const uint32_t* pixels, int stride, int width,
+                         int height, const PresentRect* rects, int count);
+
+  // --- input ---
+  // Takes the next pending event; false when none is pending.
+  bool (*pollEvent)(Event* event);
+  // Waits until an event is pending or the tick count reaches deadline (a wait with no
+  // deadline passes hasDeadline false). The headless backend jumps its clock instead.
+  void (*waitEvent)(bool hasDeadline, uint32_t deadline);
+
+  // --- cursor ---
+  void (*getCursorPos)(int* x, int* y);
+  void (*setCursorPos)(int x, int y);
+  void (*showCursor)(bool visible);
+  void (*waitCursor)(bool on);
+
+  // --- grab: keyboard and pointer to one surface (0 releases) ---
+  void (*grabInput)(SurfaceId surface);
+
+  // --- clock: milliseconds, 32 bits, wrapping ---
+  uint32_t (*ticks)();
+
+  // --- audio: interleaved signed 16-bit stereo at 44100 Hz; a new sound cuts off the last ---
+  // Returns false when there is no audio device.
+  bool (*playPcm)(const int16_t* samples, uint32_t frames, const char* name);
+  void (*stopPcm)();
+};
+
+// The driver in use; set once by the binary before the program starts.
+void SetDriver(const Driver& driver);
+const Driver& CurrentDriver();
+
+}  // namespace win::backend

@@ -1,0 +1,158 @@
+// Device contexts of windows, of the screen and of memory.
+#include "platform/backend/driver.h"
+#include "platform/gdi/internal.h"
+#include "platform/internal/handle_table.h"
+#include "platform/internal/live.h"
+#include "platform/seams.h"
+#include "platform/user/user.h"
+
+namespace win::gdi {
+namespace {
+
+internal::HandleTable<DeviceContext>& Table() {
+  static internal::HandleTable<DeviceContext> table(internal::kKindDc);
+  return table;
+}
+
+// What a screen context shows: composed afresh each time one is taken.
+std::vector<uint32_t> screenPixels;
+int screenWidth = 0, screenHeight = 0;
+
+HBITMAP DefaultBitmap() {
+  static HBITMAP one;
+  if (!one) {
+    Object o{ObjectKind::Bitmap};
+    o.bitmap.width = 1;
+    o.bitmap.height = 1;
+    o.bitmap.pixels.assign(1, 0);
+    one = HBITMAP(AddStockObject(o));
+  }
+  return one;
+}
+
+HDC AddDC(DeviceContext dc) {
+  dc.brush = HBRUSH(GetStockObject(WHITE_BRUSH));
+  dc.pen = HPEN(GetStockObject(BLACK_PEN));
+  uint32_t h = Table().Add(std::make_unique<DeviceContext>(dc));
+  if (h) ++internal::live.deviceContexts;
+  return HDC(h);
+}
+
+}  // namespace
+
+DeviceContext* FindDC(HDC dc) { return Table().Find(dc.value); }
+
+HDC CreateWindowDC(HWND window, bool client) {
+  DeviceContext dc;
+  dc.kind = DcKind::Window;
+  dc.window = window;
+  dc.client = client;
+  return AddDC(dc);
+}
+
+bool ResolveTarget(const DeviceContext& dc, Target* t) {
+  switch (dc.kind) {
+    case DcKind::Memory: {
+      Bitmap* b = FindBitmap(dc.bitmap);
+      if (!b) return false;
+      t->pixels = b->pixels.data();
+      t->stride = b->width;
+      t->width = b->width;
+      t->height = b->height;
+      t->originX = 0;
+      t->originY = 0;
+      t->clip = RECT{0, 0, b->width, b->height};
+      break;
+    }
+    case DcKind::Window:
+      if (!user::WindowTarget(dc.window, dc.client, t)) return false;
+      break;
+    case DcKind::Screen:
+      t->pixels = screenPixels.data();
+      t->stride = screenWidth;
+      t->width = screenWidth;
+      t->height = screenHeight;
+      t->originX = 0;
+      t->originY = 0;
+      t->clip = RECT{0, 0, screenWidth, screenHeight};
+      break;
+  }
+  if (dc.hasPaintClip) {
+    RECT pc = dc.paintClip;
+    OffsetRect(&pc, t->originX, t->originY);
+    IntersectRect(&t->clip, &t->clip, &pc);
+  }
+  return t->pixels != nullptr;
+}
+
+void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect) {
+  if (dc.kind == DcKind::Window) user::MarkWindowDrawn(dc.window, bufferRect);
+}
+
+bool ClipToTarget(const DeviceContext&, const Target& t, RECT r, RECT* out) {
+  OffsetRect(&r, t.originX, t.originY);
+  return IntersectRect(out, &r, &t.clip) != FALSE;
+}
+
+}  // namespace win::gdi
+
+namespace win {
+
+HDC GetDC(HWND window) {
+  if (seam::ShouldFail("GetDC")) return HDC();
+  gdi::DeviceContext dc;
+  if (!window) {
+    dc.kind = gdi::DcKind::Screen;
+    user::ComposeScreen(gdi::screenPixels, &gdi::screenWidth, &gdi::screenHeight);
+  } else {
+    if (!IsWindow(window)) return HDC();
+    return gdi::CreateWindowDC(window, true);
+  }
+  return gdi::AddDC(dc);
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+  gdi::DeviceContext* d = gdi::FindDC(dc);
+  if (!d || d->kind == gdi::DcKind::Memory || d->window != window) return 0;
+  gdi::Table().Remove(dc.value);
+  --internal::live.deviceContexts;
+  return 1;
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (seam::ShouldFail("CreateCompatibleDC")) return HDC();
+  if (dc && !gdi::FindDC(dc)) return HDC();
+  gdi::DeviceContext m;
+  m.kind = gdi::DcKind::Memory;
+  m.bitmap = gdi::DefaultBitmap();
+  return gdi::AddDC(m);
+}
+
+BOOL DeleteDC(HDC dc) {
+  gdi::DeviceContext* d = gdi::FindDC(dc);
+  if (!d || d->kind != gdi::DcKind::Memory) return FALSE;
+  gdi::Table().Remove(dc.value);
+  --internal::live.deviceContexts;
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (!gdi::FindDC(dc)) return 0;
+  int w, h, dx, dy;
+  backend::CurrentDriver().screenSize(&w, &h);
+  backend::CurrentDriver().screenDpi(&dx, &dy);
+  switch (index) {
+    case HORZRES: return w;
+    case VERTRES: return h;
+    case LOGPIXELSX: return dx;
+    case LOGPIXELSY: return dy;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return 0;  // no palette device
+    case SIZEPALETTE: return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,101 @@
+// Kernel services: clock, random numbers, strings, memory blocks, procedure instances, modules,
+// settings files (profile), files.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace win {
+
+// --- clock ---
+DWORD GetTickCount();
+
+// --- random generator of the run-time library: 0..32767, the classic linear congruence ---
+constexpr int RAND_MAX_VALUE = 32767;
+int RandomNumber();
+void SeedRandom(unsigned seed);
+
+// --- strings ---
+// Copies string `id` of the module's string table into `out`, keeping at most bufferSize - 1
+// characters (bufferSize counts the terminator, as the program's buffers did). Returns the
+// number of characters copied; 0 when the table has no such string.
+int LoadString(HINSTANCE instance, UINT id, std::string& out, int bufferSize);
+// Compares without regard to case (ASCII and Latin-1 letters); <0, 0, >0.
+int lstrcmpi(const std::string& a, const std::string& b);
+int lstrcmp(const std::string& a, const std::string& b);
+// Number of characters (not bytes) of UTF-8 text.
+int Utf8Length(const std::string& text);
+// The first `count` characters of UTF-8 text.
+std::string Utf8Prefix(const std::string& text, int count);
+
+// --- arithmetic ---
+// a * b / c computed in 64 bits, rounded half away from zero; -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+// --- global memory blocks ---
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_NOCOMPACT = 0x0010;
+constexpr UINT GMEM_NODISCARD = 0x0020;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_DISCARDABLE = 0x0100;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+void* GlobalLock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success, the block on failure
+DWORD GlobalSize(HGLOBAL block);
+
+// --- procedure instances: counted so a test can see each one freed ---
+FARPROC MakeProcInstanceRaw(FARPROC proc, HINSTANCE instance);
+void FreeProcInstanceRaw(FARPROC proc);
+template <class F>
+F MakeProcInstance(F proc, HINSTANCE instance) {
+  return reinterpret_cast<F>(MakeProcInstanceRaw(reinterpret_cast<FARPROC>(proc), instance));
+}
+template <class F>
+void FreeProcInstance(F proc) {
+  FreeProcInstanceRaw(reinterpret_cast<FARPROC>(proc));
+}
+
+// --- modules ---
+// Looks an exported routine up in a module; modules other than the program have none.
+FARPROC GetProcAddress(HINSTANCE module, const char* name);
+
+// --- settings files ("CONTROL.INI" names the saver's settings file) ---
+UINT GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                          const std::string& file);
+// Reads at most bufferSize - 1 characters into `out`; returns the number read.
+int GetPrivateProfileString(const std::string& section, const std::string& key,
+                            const std::string& defaultValue, std::string& out, int bufferSize,
+                            const std::string& file);
+// A null value deletes the key.
+BOOL WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const char* value, const std::string& file);
+// Where "CONTROL.INI" lives: $XDG_CONFIG_HOME/bildsvep unless set here (the headless runner).
+void SetProfileDirectory(const std::string& dir);
+std::string ProfileDirectory();
+
+// --- files ---
+constexpr UINT OF_READ = 0x0000;
+constexpr UINT OF_WRITE = 0x0001;
+constexpr UINT OF_READWRITE = 0x0002;
+constexpr UINT OF_SHARE_DENY_WRITE = 0x0020;
+constexpr UINT OF_EXIST = 0x4000;
+constexpr int OFS_MAXPATHNAME = 128;
+
+struct OFSTRUCT {
+  BYTE cBytes = 0;
+  BYTE fFixedDisk = 0;
+  WORD nErrCode = 0;
+  std::string szPathName;
+};
+
+HFILE OpenFile(const std::string& path, OFSTRUCT* info, UINT style);
+UINT _lread(HFILE file, void* buffer, UINT bytes);  // (UINT)-1 on error
+LONG _llseek(HFILE file, LONG offset, int origin);  // -1 on error
+HFILE _lclose(HFILE file);                          // 0, or HFILE_ERROR
+
+}  // namespace win

@@ -1,0 +1,87 @@
+// String resources and the text helpers that count characters, not bytes.
+#include <cstring>
+
+#include "platform/kernel/kernel.h"
+#include "platform/resources.h"
+
+namespace win {
+namespace {
+
+// Decodes one UTF-8 character at text[i]; advances i. Bad bytes stand for themselves.
+uint32_t NextCodePoint(const std::string& text, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + extra >= text.size()) {
+    ++i;
+    return c;
+  }
+  uint32_t cp = c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char n = static_cast<unsigned char>(text[i + k]);
+    if ((n & 0xC0) != 0x80) {
+      ++i;
+      return c;
+    }
+    cp = (cp << 6) | (n & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+// Upper case of ASCII and Latin-1 letters (the letters of the Swedish alphabet among them).
+uint32_t FoldUpper(uint32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 32;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;
+  return cp;
+}
+
+int Compare(const std::string& a, const std::string& b, bool foldCase) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    uint32_t ca = NextCodePoint(a, i);
+    uint32_t cb = NextCodePoint(b, j);
+    if (foldCase) {
+      ca = FoldUpper(ca);
+      cb = FoldUpper(cb);
+    }
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int Utf8Length(const std::string& text) {
+  int n = 0;
+  for (size_t i = 0; i < text.size();) {
+    NextCodePoint(text, i);
+    ++n;
+  }
+  return n;
+}
+
+std::string Utf8Prefix(const std::string& text, int count) {
+  size_t i = 0;
+  for (int n = 0; n < count && i < text.size(); ++n) NextCodePoint(text, i);
+  return text.substr(0, i);
+}
+
+int lstrcmpi(const std::string& a, const std::string& b) { return Compare(a, b, true); }
+int lstrcmp(const std::string& a, const std::string& b) { return Compare(a, b, false); }
+
+int LoadString(HINSTANCE instance, UINT id, std::string& out, int bufferSize) {
+  out.clear();
+  if (!instance || bufferSize <= 0) return 0;
+  const ModuleResources& res = CurrentResources();
+  for (size_t k = 0; k < res.stringCount; ++k) {
+    if (res.strings[k].id == id) {
+      out = Utf8Prefix(res.strings[k].text, bufferSize - 1);
+      return Utf8Length(out);
+    }
+  }
+  return 0;
+}
+
+}  // namespace win

@@ -1,0 +1,79 @@
+// Starting a module: its resources, the per-user instance lock, and the call of its entry point.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/resources.h"
+#include "platform/user/internal.h"
+
+namespace win {
+namespace {
+
+const ModuleResources emptyResources{"", "", nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+const ModuleResources* current = &emptyResources;
+
+// Holds the lock for the life of the process; a second process finds it taken.
+bool TakeInstanceLock(const char* path, int* fd) {
+  *fd = -1;
+  if (!path || !*path) return true;
+  int f = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (f < 0) return true;  // no lock can be had: behave as the only instance
+  if (flock(f, LOCK_EX | LOCK_NB) != 0) {
+    close(f);
+    return false;
+  }
+  *fd = f;
+  return true;
+}
+
+}  // namespace
+
+bool PixelArtColor(char code, uint32_t* rgb) {
+  static const struct {
+    char code;
+    uint32_t rgb;
+  } legend[] = {{'k', 0x000000}, {'r', 0x800000}, {'g', 0x008000}, {'y', 0x808000},
+                {'b', 0x000080}, {'m', 0x800080}, {'c', 0x008080}, {'s', 0xC0C0C0},
+                {'d', 0x808080}, {'R', 0xFF0000}, {'G', 0x00FF00}, {'Y', 0xFFFF00},
+                {'B', 0x0000FF}, {'M', 0xFF00FF}, {'C', 0x00FFFF}, {'w', 0xFFFFFF}};
+  for (const auto& l : legend) {
+    if (l.code == code) {
+      *rgb = l.rgb;
+      return true;
+    }
+  }
+  return false;
+}
+
+const ModuleResources& CurrentResources() { return *current; }
+
+const char* DefaultInstanceLockPath() {
+  static std::string path;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime)
+    path = std::string(runtime) + "/bildsvep.lock";
+  else
+    path = "/tmp/bildsvep-" + std::to_string(getuid()) + ".lock";
+  return path.c_str();
+}
+
+void UseResources(const ModuleResources& resources) {
+  current = &resources;
+  user::InitScreen();
+}
+
+int RunModule(const ModuleResources& resources, EntryPoint entry, const RunOptions& options) {
+  UseResources(resources);
+  int lockFd;
+  bool alone = TakeInstanceLock(options.instanceLockPath, &lockFd);
+  HINSTANCE instance(1);
+  HINSTANCE previous = alone ? HINSTANCE() : HINSTANCE(2);
+  int code = entry(instance, previous, options.commandLine ? options.commandLine : "", SW_SHOWNORMAL);
+  if (lockFd >= 0) close(lockFd);
+  return code;
+}
+
+}  // namespace win

@@ -1,0 +1,61 @@
+// Test seams: make the Nth call of a named operation fail, count live objects, and let the
+// engine report what it does as JSON lines for the headless runner's trace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace win::seam {
+
+// The nth call (1 = the next) of `operation` from now on fails. Names are those of the platform
+// calls: "GlobalAlloc", "GetDC", "CreateCompatibleBitmap", "SetTimer", ...
+void FailCall(std::string_view operation, int nth);
+void ClearFailures();
+// Called by the layer at the top of each operation that can be made to fail.
+bool ShouldFail(std::string_view operation);
+
+struct LiveCounts {
+  int gdiObjects = 0;  // bitmaps, palettes, brushes, pens and fonts made and not deleted
+  int deviceContexts = 0;
+  int memoryBlocks = 0;
+  int windows = 0;
+  int timers = 0;
+  int procInstances = 0;
+  int hooks = 0;
+  int files = 0;
+  int Total() const {
+    return gdiObjects + deviceContexts + memoryBlocks + windows + timers + procInstances + hooks +
+           files;
+  }
+};
+LiveCounts Live();
+std::string LiveCountsJson(const LiveCounts& counts);
+
+// --- engine trace ---
+using TraceSink = void (*)(const std::string& line);
+void SetTraceSink(TraceSink sink);
+bool TraceEnabled();
+
+// Builds one JSON line: {"t":MS,"event":NAME,...}; Emit() hands it to the sink.
+// t is milliseconds since the run started.
+class TraceEvent {
+ public:
+  explicit TraceEvent(const char* name);
+  TraceEvent& Int(const char* key, long long value);
+  TraceEvent& Bool(const char* key, bool value);
+  TraceEvent& Str(const char* key, std::string_view value);
+  TraceEvent& Pair(const char* key, long long a, long long b);
+  TraceEvent& Null(const char* key);
+  void Emit();
+
+ private:
+  std::string line_;
+  bool enabled_;
+};
+
+// Milliseconds of the clock at which the run started (the trace's t = 0).
+void SetRunStart(uint32_t ticks);
+uint32_t RunStart();
+
+}  // namespace win::seam

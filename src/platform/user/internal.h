@@ -1,0 +1,94 @@
+// What the window manager keeps behind window handles, shared by the files of user/.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/driver.h"
+#include "platform/user/user.h"
+
+namespace win::user {
+
+struct Surface {
+  backend::SurfaceId id = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  std::vector<RECT> dirty;  // surface coordinates, not yet presented
+};
+
+struct Window {
+  std::string className;
+  WNDPROC proc = nullptr;
+  UINT classStyle = 0;
+  HBRUSH background;
+  HCURSOR cursor;
+  HINSTANCE instance;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::string text;
+  HWND self;
+  HWND parent;  // children
+  HWND owner;   // top-level windows
+  UINT id = 0;  // children: the control id
+  RECT rect;    // children: in the parent's client coordinates; top-level: on the screen
+  RECT insets;  // non-client frame: left, top, right, bottom widths
+  bool visible = false;
+  bool created = false;
+  bool destroying = false;
+  std::unique_ptr<Surface> surface;  // top-level windows
+  bool hasUpdate = false;
+  bool updateErase = false;
+  RECT update;                   // client coordinates
+  std::vector<HWND> children;    // z-order, top first
+  std::map<int, LONG> longs;     // window longs: DWL_ and user values
+  std::vector<uint8_t> extra;    // class window extra bytes
+};
+
+Window* Find(HWND window);
+HWND TopLevelOf(HWND window);
+// Top-level windows in z-order, top first.
+const std::vector<HWND>& TopLevelWindows();
+// The client rectangle's origin on the screen.
+POINT ClientOrigin(HWND window);
+// The window's rectangle in its top-level window's surface.
+RECT RectInSurface(HWND window, bool client);
+// Every window, children after their parents.
+std::vector<HWND> AllWindows();
+
+// --- activation and focus (window.cpp) ---
+void Activate(HWND window, bool byMouse);
+void DeactivateApp();
+HWND ActiveWindow();
+
+// --- painting (paint.cpp) ---
+void InvalidateAll(HWND window, bool erase);
+bool FindWindowToPaint(HWND filter, HWND* window);
+void PresentDirtySurfaces();
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+void DrawNonClient(HWND window);
+
+// --- timers (timer.cpp) ---
+bool TakeDueTimer(HWND filter, MSG* msg);
+bool NextTimerDeadline(uint32_t* deadline);
+void KillWindowTimers(HWND window);
+
+// --- messages (message.cpp) ---
+void PostInput(const MSG& msg);
+void RemoveMessagesFor(HWND window);
+
+// --- input (input.cpp): backend events to messages ---
+void PumpBackendEvents();
+bool SessionEnding();
+
+// --- screen (screen.cpp) ---
+void InitScreen();
+void CreateSurfaceFor(Window& w);
+void DestroySurfaceOf(Window& w);
+void ShowSurfaceOf(Window& w, bool visible);
+void ResetWindowManager();
+
+}  // namespace win::user

@@ -1,0 +1,141 @@
+// The screen: the desktop as captured at start, one surface per top-level window, and the
+// composition of both that a screen context and a new window's first contents read.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/internal.h"
+#include "platform/user/internal.h"
+
+namespace win::user {
+namespace {
+
+std::vector<uint32_t> desktop;
+int desktopWidth = 0, desktopHeight = 0;
+
+void CopyRegion(std::vector<uint32_t>& out, int width, int height, int x0, int y0) {
+  // out is width*height pixels of the screen starting at x0,y0.
+  std::vector<uint32_t> screen;
+  int sw, sh;
+  ComposeScreen(screen, &sw, &sh);
+  out.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    int sy = y0 + y;
+    if (sy < 0 || sy >= sh) continue;
+    for (int x = 0; x < width; ++x) {
+      int sx = x0 + x;
+      if (sx >= 0 && sx < sw) out[static_cast<size_t>(y) * width + x] = screen[sy * sw + sx];
+    }
+  }
+}
+
+}  // namespace
+
+void InitScreen() {
+  const backend::Driver& d = backend::CurrentDriver();
+  d.screenSize(&desktopWidth, &desktopHeight);
+  desktop.assign(static_cast<size_t>(desktopWidth) * desktopHeight, 0);
+  if (!d.captureDesktop(desktop.data(), desktopWidth, desktopHeight))
+    std::fill(desktop.begin(), desktop.end(), 0);
+}
+
+void ComposeScreen(std::vector<uint32_t>& pixels, int* width, int* height) {
+  *width = desktopWidth;
+  *height = desktopHeight;
+  pixels = desktop;
+  const std::vector<HWND>& tops = TopLevelWindows();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window* w = Find(*it);
+    if (!w || !w->surface || !(w->style & WS_VISIBLE)) continue;
+    const Surface& s = *w->surface;
+    for (int y = 0; y < s.height; ++y) {
+      int sy = w->rect.top + y;
+      if (sy < 0 || sy >= desktopHeight) continue;
+      int x0 = std::max(0, -w->rect.left);
+      int x1 = std::min(s.width, desktopWidth - w->rect.left);
+      if (x1 <= x0) continue;
+      std::memcpy(&pixels[static_cast<size_t>(sy) * desktopWidth + w->rect.left + x0],
+                  &s.pixels[static_cast<size_t>(y) * s.width + x0],
+                  static_cast<size_t>(x1 - x0) * 4);
+    }
+  }
+}
+
+void CreateSurfaceFor(Window& w) {
+  auto s = std::make_unique<Surface>();
+  s->width = std::max(1, static_cast<int>(w.rect.right - w.rect.left));
+  s->height = std::max(1, static_cast<int>(w.rect.bottom - w.rect.top));
+  // Until the window draws, its context reads what the screen shows beneath it.
+  CopyRegion(s->pixels, s->width, s->height, w.rect.left, w.rect.top);
+  uint32_t flags = 0;
+  if (w.exStyle & WS_EX_TOPMOST) flags |= backend::SurfaceTopmost;
+  if ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION) flags |= backend::SurfacePopup;
+  int sw = desktopWidth, sh = desktopHeight;
+  // A topmost popup over the whole screen is a screen saver: it takes all input for itself.
+  if ((w.exStyle & WS_EX_TOPMOST) && (w.style & WS_POPUP) && w.rect.left <= 0 && w.rect.top <= 0 &&
+      w.rect.right >= sw && w.rect.bottom >= sh)
+    flags |= backend::SurfaceGrab;
+  s->id = backend::CurrentDriver().createSurface(w.rect.left, w.rect.top, s->width, s->height,
+                                                 flags, w.text.c_str());
+  w.surface = std::move(s);
+}
+
+void DestroySurfaceOf(Window& w) {
+  if (!w.surface) return;
+  backend::CurrentDriver().destroySurface(w.surface->id);
+  w.surface.reset();
+}
+
+void ShowSurfaceOf(Window& w, bool visible) {
+  if (!w.surface) return;
+  const backend::Driver& d = backend::CurrentDriver();
+  if (visible) {
+    // The whole surface is shown once, as it stands.
+    w.surface->dirty.assign(1, RECT{0, 0, w.surface->width, w.surface->height});
+  }
+  d.showSurface(w.surface->id, visible);
+}
+
+bool WindowTarget(HWND window, bool client, gdi::Target* t) {
+  HWND top = TopLevelOf(window);
+  Window* tw = Find(top);
+  if (!tw || !tw->surface) return false;
+  Surface& s = *tw->surface;
+  RECT r = RectInSurface(window, client);
+  t->pixels = s.pixels.data();
+  t->stride = s.width;
+  t->width = s.width;
+  t->height = s.height;
+  t->originX = r.left;
+  t->originY = r.top;
+  RECT clip = r;
+  RECT all{0, 0, s.width, s.height};
+  IntersectRect(&clip, &clip, &all);
+  // A child draws only within each of its ancestors' client areas.
+  for (Window* w = Find(window); w && (w->style & WS_CHILD);) {
+    RECT pc = RectInSurface(w->parent, true);
+    IntersectRect(&clip, &clip, &pc);
+    w = Find(w->parent);
+  }
+  t->clip = clip;
+  return true;
+}
+
+void MarkWindowDrawn(HWND window, const RECT& r) {
+  Window* tw = Find(TopLevelOf(window));
+  if (!tw || !tw->surface) return;
+  std::vector<RECT>& dirty = tw->surface->dirty;
+  // Neighbouring small drawings (pixel steps, single pixels) fold into the last rectangle.
+  if (!dirty.empty()) {
+    RECT& last = dirty.back();
+    if (r.left >= last.left && r.right <= last.right && r.top >= last.top &&
+        r.bottom <= last.bottom)
+      return;
+    if (dirty.size() >= 64) {
+      UnionRect(&last, &last, &r);
+      return;
+    }
+  }
+  dirty.push_back(r);
+}
+
+}  // namespace win::user

@@ -1,0 +1,509 @@
+// Window classes and windows: creation, destruction, z-order, window data, the default
+// window procedure.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/gdi.h"
+#include "platform/internal/handle_table.h"
+#include "platform/internal/live.h"
+#include "platform/kernel/kernel.h"
+#include "platform/seams.h"
+#include "platform/user/internal.h"
+
+namespace win::user {
+namespace {
+
+internal::HandleTable<Window>& Table() {
+  static internal::HandleTable<Window> table(internal::kKindWindow);
+  return table;
+}
+
+std::map<std::string, WNDCLASS> classes;  // by upper-cased name
+std::map<std::string, std::string> classNames;
+std::vector<HWND> topLevel;  // top first
+HWND focusWindow;
+HWND activeWindow;
+bool appActive = false;
+
+std::string ClassKey(const char* name) {
+  std::string key = name ? name : "";
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return key;
+}
+
+bool IsTopmost(HWND h) {
+  Window* w = Find(h);
+  return w && (w->exStyle & WS_EX_TOPMOST);
+}
+
+void InsertTopLevel(HWND h) {
+  // New windows go to the top of their band: topmost windows above all others.
+  auto it = topLevel.begin();
+  if (!IsTopmost(h))
+    while (it != topLevel.end() && IsTopmost(*it)) ++it;
+  topLevel.insert(it, h);
+}
+
+void SendActivation(HWND window, bool active, HWND other) {
+  if (!IsWindow(window)) return;
+  SendMessage(window, WM_NCACTIVATE, active, 0);
+  if (!IsWindow(window)) return;
+  SendMessage(window, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE,
+              static_cast<LPARAM>(other.value));
+}
+
+}  // namespace
+
+Window* Find(HWND window) { return Table().Find(window.value); }
+
+HWND TopLevelOf(HWND window) {
+  Window* w = Find(window);
+  while (w && (w->style & WS_CHILD) && Find(w->parent)) {
+    window = w->parent;
+    w = Find(window);
+  }
+  return w ? window : HWND();
+}
+
+const std::vector<HWND>& TopLevelWindows() { return topLevel; }
+
+POINT ClientOrigin(HWND window) {
+  POINT p{0, 0};
+  for (Window* w = Find(window); w;) {
+    p.x += w->rect.left + w->insets.left;
+    p.y += w->rect.top + w->insets.top;
+    if (!(w->style & WS_CHILD)) break;
+    w = Find(w->parent);
+  }
+  return p;
+}
+
+RECT RectInSurface(HWND window, bool client) {
+  Window* w = Find(window);
+  if (!w) return RECT{};
+  HWND top = TopLevelOf(window);
+  Window* t = Find(top);
+  POINT origin = ClientOrigin(window);
+  POINT topOrigin{t->rect.left, t->rect.top};
+  RECT r;
+  if (client) {
+    int cw = (w->rect.right - w->rect.left) - w->insets.left - w->insets.right;
+    int ch = (w->rect.bottom - w->rect.top) - w->insets.top - w->insets.bottom;
+    r = RECT{origin.x, origin.y, origin.x + std::max(cw, 0), origin.y + std::max(ch, 0)};
+  } else {
+    int ox = origin.x - w->insets.left, oy = origin.y - w->insets.top;
+    r = RECT{ox, oy, ox + (w->rect.right - w->rect.left), oy + (w->rect.bottom - w->rect.top)};
+  }
+  OffsetRect(&r, -topOrigin.x, -topOrigin.y);
+  return r;
+}
+
+std::vector<HWND> AllWindows() {
+  std::vector<HWND> all;
+  Table().ForEach([&](uint32_t h, const Window& w) {
+    if (!(w.style & WS_CHILD)) all.push_back(HWND(h));
+  });
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (Window* w = Find(all[i])) all.insert(all.end(), w->children.begin(), w->children.end());
+  }
+  return all;
+}
+
+HWND ActiveWindow() { return activeWindow; }
+
+void Activate(HWND window, bool byMouse) {
+  (void)byMouse;
+  window = TopLevelOf(window);
+  if (window == activeWindow && appActive) return;
+  HWND previous = activeWindow;
+  activeWindow = window;
+  if (!appActive) {
+    appActive = true;
+    SendMessage(window, WM_ACTIVATEAPP, TRUE, 0);
+  }
+  if (previous && previous != window) SendActivation(previous, false, window);
+  SendActivation(window, true, previous);
+  if (Window* w = Find(window); w && w->surface) backend::CurrentDriver().raiseSurface(w->surface->id);
+}
+
+void DeactivateApp() {
+  if (!appActive) return;
+  HWND window = activeWindow;
+  appActive = false;
+  SendActivation(window, false, HWND());
+  if (IsWindow(window)) SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+void ResetWindowManager() {
+  focusWindow = HWND();
+  activeWindow = HWND();
+  appActive = false;
+}
+
+}  // namespace win::user
+
+namespace win {
+
+using user::Find;
+using user::Window;
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (seam::ShouldFail("RegisterClass")) return 0;
+  if (!wc || !wc->lpszClassName || !*wc->lpszClassName) return 0;
+  std::string key = user::ClassKey(wc->lpszClassName);
+  if (user::classes.count(key)) return 0;
+  user::classes[key] = *wc;
+  user::classNames[key] = wc->lpszClassName;
+  return static_cast<ATOM>(0xC000 + user::classes.size());
+}
+
+BOOL UnregisterClass(const char* className, HINSTANCE) {
+  return user::classes.erase(user::ClassKey(className)) ? TRUE : FALSE;
+}
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* param) {
+  if (seam::ShouldFail("CreateWindowEx")) return HWND();
+  auto cls = user::classes.find(user::ClassKey(className));
+  if (cls == user::classes.end()) return HWND();
+  if ((style & WS_CHILD) && !Find(parent)) return HWND();
+  const WNDCLASS& wc = cls->second;
+
+  auto w = std::make_unique<Window>();
+  w->className = user::classNames[cls->first];
+  w->proc = wc.lpfnWndProc;
+  w->classStyle = wc.style;
+  w->background = wc.hbrBackground;
+  w->cursor = wc.hCursor;
+  w->instance = instance;
+  w->style = style;
+  w->exStyle = exStyle;
+  w->text = windowName ? windowName : "";
+  if (x == CW_USEDEFAULT) x = y = 0;
+  if (width == CW_USEDEFAULT) width = height = 0;
+  w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  w->insets = user::NonClientInsets(style, exStyle);
+  w->extra.assign(std::max(wc.cbWndExtra, 0), 0);
+  if (style & WS_CHILD) {
+    w->parent = parent;
+    w->id = menu.value;
+  } else {
+    w->owner = parent ? user::TopLevelOf(parent) : HWND();
+  }
+  Window* raw = w.get();
+  HWND h(user::Table().Add(std::move(w)));
+  if (!h) return HWND();
+  raw->self = h;
+  ++internal::live.windows;
+
+  if (style & WS_CHILD) {
+    Find(parent)->children.insert(Find(parent)->children.begin(), h);
+  } else {
+    user::InsertTopLevel(h);
+    user::CreateSurfaceFor(*raw);
+  }
+
+  CREATESTRUCT cs;
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent;
+  cs.cx = width;
+  cs.cy = height;
+  cs.x = x;
+  cs.y = y;
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = windowName;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+  LPARAM csParam = reinterpret_cast<LPARAM>(&cs);
+  if (!SendMessage(h, WM_NCCREATE, 0, csParam) || SendMessage(h, WM_CREATE, 0, csParam) == -1) {
+    DestroyWindow(h);
+    return HWND();
+  }
+  if (!IsWindow(h)) return HWND();
+  raw->created = true;
+  if (style & WS_VISIBLE) {
+    raw->style &= ~WS_VISIBLE;
+    ShowWindow(h, SW_SHOW);
+  }
+  return h;
+}
+
+HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                  void* param) {
+  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
+                        instance, param);
+}
+
+BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
+
+BOOL IsWindowVisible(HWND window) {
+  for (Window* w = Find(window); w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+  return Find(window) != nullptr;
+}
+
+BOOL DestroyWindow(HWND window) {
+  Window* w = Find(window);
+  if (!w || w->destroying) return FALSE;
+  w->destroying = true;
+
+  // Owned windows go first, then the window's own destruction reaches its children.
+  if (!(w->style & WS_CHILD)) {
+    std::vector<HWND> owned;
+    for (HWND t : user::topLevel)
+      if (Window* o = Find(t); o && o->owner == window) owned.push_back(t);
+    for (HWND o : owned) DestroyWindow(o);
+  }
+  if (Find(window) && (Find(window)->style & WS_VISIBLE) && !(Find(window)->style & WS_CHILD))
+    ShowWindow(window, SW_HIDE);
+
+  SendMessage(window, WM_DESTROY, 0, 0);
+  w = Find(window);
+  if (!w) return TRUE;
+  std::vector<HWND> children = w->children;
+  for (HWND c : children) {
+    if (Window* cw = Find(c)) cw->destroying = false;
+    DestroyWindow(c);
+  }
+  SendMessage(window, WM_NCDESTROY, 0, 0);
+
+  w = Find(window);
+  if (!w) return TRUE;
+  user::KillWindowTimers(window);
+  user::RemoveMessagesFor(window);
+  if (user::focusWindow == window) user::focusWindow = HWND();
+  if (w->style & WS_CHILD) {
+    if (Window* p = Find(w->parent)) std::erase(p->children, window);
+  } else {
+    std::erase(user::topLevel, window);
+    user::DestroySurfaceOf(*w);
+    if (user::activeWindow == window) {
+      user::activeWindow = HWND();
+      HWND next = w->owner;
+      if (next && IsWindowVisible(next)) {
+        user::appActive = false;
+        user::Activate(next, false);
+        SetFocus(next);
+      }
+    }
+  }
+  user::Table().Remove(window.value);
+  --internal::live.windows;
+  return TRUE;
+}
+
+LONG GetWindowLong(HWND window, int index) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  switch (index) {
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    default:
+      if (index >= 0 && index + 4 <= static_cast<int>(w->extra.size())) {
+        LONG v;
+        memcpy(&v, &w->extra[index], 4);
+        return v;
+      }
+      return w->longs.count(index) ? w->longs[index] : 0;
+  }
+}
+
+LONG SetWindowLong(HWND window, int index, LONG value) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  LONG old = GetWindowLong(window, index);
+  switch (index) {
+    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    default:
+      if (index >= 0 && index + 4 <= static_cast<int>(w->extra.size()))
+        memcpy(&w->extra[index], &value, 4);
+      else
+        w->longs[index] = value;
+  }
+  return old;
+}
+
+WPARAM GetWindowWord(HWND window, int index) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  switch (index) {
+    case GWW_HWNDPARENT: return (w->style & WS_CHILD) ? w->parent.value : w->owner.value;
+    case GWW_ID: return w->id;
+    case GWW_HINSTANCE: return w->instance.value;
+    default: return 0;
+  }
+}
+
+HWND GetParent(HWND window) {
+  Window* w = Find(window);
+  if (!w) return HWND();
+  return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+HWND GetWindowOwner(HWND window) {
+  Window* w = Find(window);
+  return w ? w->owner : HWND();
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  Window* w = Find(window);
+  if (!w) return FALSE;
+  bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  bool show = command != SW_HIDE;
+  if (show == wasVisible) {
+    if (show && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && !(w->style & WS_CHILD))
+      user::Activate(window, false);
+    return wasVisible;
+  }
+  SendMessage(window, WM_SHOWWINDOW, show, 0);
+  w = Find(window);
+  if (!w) return wasVisible;
+  if (show) {
+    w->style |= WS_VISIBLE;
+    if (!(w->style & WS_CHILD)) user::ShowSurfaceOf(*w, true);
+    user::InvalidateAll(window, true);
+    if (!(w->style & WS_CHILD) && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA) {
+      user::Activate(window, false);
+      if (IsWindow(window) && !user::focusWindow) SetFocus(window);
+    }
+  } else {
+    w->style &= ~WS_VISIBLE;
+    if (w->style & WS_CHILD) {
+      if (Window* p = Find(w->parent)) {
+        RECT r = w->rect;
+        InvalidateRect(w->parent, &r, TRUE);
+        (void)p;
+      }
+    } else {
+      user::ShowSurfaceOf(*w, false);
+      if (user::activeWindow == window) {
+        user::activeWindow = HWND();
+        user::appActive = false;
+        SendMessage(window, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0);
+      }
+    }
+    // Hiding a window takes the focus from it and, for a top-level window, from its children.
+    bool focusInside = user::focusWindow == window ||
+                       (!(w->style & WS_CHILD) && user::TopLevelOf(user::focusWindow) == window);
+    if (user::focusWindow && focusInside) user::focusWindow = HWND();
+  }
+  return wasVisible;
+}
+
+HWND SetFocus(HWND window) {
+  HWND previous = user::focusWindow;
+  if (window && !IsWindow(window)) return HWND();
+  if (window == previous) return previous;
+  if (window) {
+    HWND top = user::TopLevelOf(window);
+    if (top != user::activeWindow || !user::appActive) user::Activate(top, false);
+  }
+  user::focusWindow = window;
+  if (previous && IsWindow(previous))
+    SendMessage(previous, WM_KILLFOCUS, static_cast<WPARAM>(window.value), 0);
+  if (window && IsWindow(window) && user::focusWindow == window)
+    SendMessage(window, WM_SETFOCUS, static_cast<WPARAM>(previous.value), 0);
+  return previous;
+}
+
+HWND GetFocus() { return user::focusWindow; }
+HWND GetActiveWindow() { return user::appActive ? user::activeWindow : HWND(); }
+
+HWND SetActiveWindow(HWND window) {
+  HWND previous = user::activeWindow;
+  if (!IsWindow(window)) return HWND();
+  user::Activate(window, false);
+  return previous;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  Window* w = Find(window);
+  if (!w || !rect) return FALSE;
+  if (w->style & WS_CHILD) {
+    POINT o = user::ClientOrigin(w->parent);
+    *rect = w->rect;
+    OffsetRect(rect, o.x, o.y);
+  } else {
+    *rect = w->rect;
+  }
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  Window* w = Find(window);
+  if (!w || !rect) return FALSE;
+  int cw = (w->rect.right - w->rect.left) - w->insets.left - w->insets.right;
+  int ch = (w->rect.bottom - w->rect.top) - w->insets.top - w->insets.bottom;
+  *rect = RECT{0, 0, std::max(cw, 0), std::max(ch, 0)};
+  return TRUE;
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  switch (message) {
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_ERASEBKGND: {
+      if (!w->background) return 0;
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(HandleFromParam<HDC>(wParam), &r, w->background);
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(window, &ps);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_NCACTIVATE:
+      user::DrawNonClient(window);
+      return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_CHILD)) {
+        HWND focus = GetFocus();
+        if (!focus || user::TopLevelOf(focus) != window) SetFocus(window);
+      }
+      return 0;
+    case WM_SETCURSOR:
+      if (w->cursor) SetCursor(w->cursor);
+      return w->cursor ? TRUE : FALSE;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (lParam & (1 << 29)))
+        PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SETTEXT:
+      w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      user::DrawNonClient(window);
+      return TRUE;
+    case WM_GETTEXT: {
+      if (wParam == 0 || !lParam) return 0;
+      std::string t = Utf8Prefix(w->text, static_cast<int>(wParam) - 1);
+      // Never cut a character in two: the prefix is whole characters within the buffer.
+      while (t.size() + 1 > wParam) t = Utf8Prefix(t, Utf8Length(t) - 1);
+      memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
+      return static_cast<LRESULT>(t.size());
+    }
+    case WM_GETTEXTLENGTH: return Utf8Length(w->text);
+    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    default: return 0;
+  }
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!proc || !IsWindow(window)) return 0;
+  return proc(window, message, wParam, lParam);
+}
+
+}  // namespace win

@@ -1,0 +1,11 @@
+// The platform layer: everything the program calls, in namespace win.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/kernel.h"
+#include "platform/resources.h"
+#include "platform/seams.h"
+#include "platform/types.h"
+#include "platform/user/constants.h"
+#include "platform/user/dialog.h"
+#include "platform/user/user.h"

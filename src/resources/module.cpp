@@ -1,0 +1,13 @@
+// The module's identity and the table of its resources.
+#include "resources/resources.h"
+
+namespace bildsvep {
+
+const win::ModuleResources& Resources() {
+  static const win::ModuleResources resources{
+      "SSBLDSVP", "SCRNSAVE :Bildsvep", kStrings, kStringCount, kIcons, kIconCount,
+      nullptr,    0,                    nullptr,  0};
+  return resources;
+}
+
+}  // namespace bildsvep

@@ -1,0 +1,16 @@
+// The program's resources: identity, string table, icon, bitmaps and dialog templates.
+#pragma once
+
+#include "platform/resources.h"
+
+namespace bildsvep {
+
+extern const win::StringResource kStrings[];
+extern const size_t kStringCount;
+extern const win::PixelArtResource kIcons[];
+extern const size_t kIconCount;
+
+// Everything above, as the layer takes it.
+const win::ModuleResources& Resources();
+
+}  // namespace bildsvep

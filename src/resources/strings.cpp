@@ -1,0 +1,27 @@
+// The string table, in id order.
+#include "resources/resources.h"
+
+namespace bildsvep {
+
+const win::StringResource kStrings[] = {
+    {1000, "PWProtected"},
+    {1001, "control.ini"},
+    {1002, "ScreenSaver"},
+    {1003, "Password"},
+    {1004, "Det nya lösenordet överensstämmer inte med bekräftelsen.\n\nAnge det nya lösenordet igen."},
+    {1005, "Ändra lösenord"},
+    {1006, "Det angivna gamla lösenordet var felaktigt.\n\nKontrollera att du angav rätt lösenord och försök igen."},
+    {1007, "ScreenSaver.Bildsvep"},
+    {1008, "Inte tillräckligt minne för att starta hjälp.\n\nAvsluta en eller flera appilikationer för att frigöra minne och försök igen."},
+    {1009, "control.hlp"},
+    {1041, "NumEntries%d"},
+    {1042, "Entry%d_%d"},
+    {1044, "ActiveList"},
+    {1045, "Fade"},
+    {1050, "Darken"},
+    {1051, "PlaySounds"},
+    {1052, "NumFade"},
+};
+const size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
+
+}  // namespace bildsvep
