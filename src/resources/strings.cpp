@@ -8,11 +8,17 @@ const win::StringResource kStrings[] = {
     {1001, "control.ini"},
     {1002, "ScreenSaver"},
     {1003, "Password"},
-    {1004, "Det nya lösenordet överensstämmer inte med bekräftelsen.\n\nAnge det nya lösenordet igen."},
+    {1004,
+     "Det nya lösenordet överensstämmer inte med bekräftelsen.\n\n"
+     "Ange det nya lösenordet igen."},
     {1005, "Ändra lösenord"},
-    {1006, "Det angivna gamla lösenordet var felaktigt.\n\nKontrollera att du angav rätt lösenord och försök igen."},
+    {1006,
+     "Det angivna gamla lösenordet var felaktigt.\n\n"
+     "Kontrollera att du angav rätt lösenord och försök igen."},
     {1007, "ScreenSaver.Bildsvep"},
-    {1008, "Inte tillräckligt minne för att starta hjälp.\n\nAvsluta en eller flera appilikationer för att frigöra minne och försök igen."},
+    {1008,
+     "Inte tillräckligt minne för att starta hjälp.\n\n"
+     "Avsluta en eller flera appilikationer för att frigöra minne och försök igen."},
     {1009, "control.hlp"},
     {1041, "NumEntries%d"},
     {1042, "Entry%d_%d"},
