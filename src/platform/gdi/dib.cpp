@@ -1,0 +1,269 @@
+// Device-independent bitmaps to device bitmaps. Every size in a header is untrusted: it is
+// widened to 64 bits and checked against the bytes that are really there before anything is
+// read or allocated.
+#include "platform/gdi/dib.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/internal.h"
+#include "platform/seams.h"
+
+namespace win::gdi {
+namespace {
+
+uint32_t Le16(const uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+struct DibFormat {
+  uint32_t headerBytes = 0;  // 12 or 40
+  int64_t width = 0;
+  int64_t height = 0;  // rows, always positive
+  bool topDown = false;
+  uint32_t bitCount = 0;
+  uint32_t compression = BI_RGB;
+  uint32_t colors = 0;      // colour-table entries
+  uint32_t entryBytes = 0;  // 4 after the 40-byte header, 3 after the 12-byte one
+  size_t InfoBytes() const { return headerBytes + size_t{colors} * entryBytes; }
+};
+
+// Reads and checks the header alone (not the colour table).
+bool ParseHeader(const uint8_t* info, size_t infoBytes, DibFormat* f) {
+  if (!info || infoBytes < 4) return false;
+  uint32_t size = Le32(info);
+  if (size == sizeof(BITMAPCOREHEADER)) {
+    if (infoBytes < size) return false;
+    f->width = Le16(info + 4);
+    f->height = Le16(info + 6);
+    f->bitCount = Le16(info + 10);
+    f->compression = BI_RGB;
+    f->colors = 0;
+    f->entryBytes = 3;
+  } else if (size == sizeof(BITMAPINFOHEADER)) {
+    if (infoBytes < size) return false;
+    f->width = static_cast<int32_t>(Le32(info + 4));
+    int64_t height = static_cast<int32_t>(Le32(info + 8));
+    f->topDown = height < 0;
+    f->height = height < 0 ? -height : height;  // 64 bits: even INT32_MIN turns positive
+    f->bitCount = Le16(info + 14);
+    f->compression = Le32(info + 16);
+    f->colors = Le32(info + 32);
+    f->entryBytes = 4;
+  } else {
+    return false;
+  }
+  f->headerBytes = size;
+  if (f->colors == 0 && f->bitCount <= 8) f->colors = 1u << f->bitCount;
+
+  if (f->bitCount != 1 && f->bitCount != 4 && f->bitCount != 8 && f->bitCount != 24) return false;
+  switch (f->compression) {
+    case BI_RGB: break;
+    case BI_RLE8:
+      if (f->bitCount != 8 || f->topDown) return false;
+      break;
+    case BI_RLE4:
+      if (f->bitCount != 4 || f->topDown) return false;
+      break;
+    default: return false;  // bit fields and anything later
+  }
+  // A colour table holds at most what a palette can: 256 entries.
+  if (f->colors > 256) return false;
+  if (f->width <= 0 || f->height <= 0) return false;
+  if (f->width > kLargestDibPixels || f->height > kLargestDibPixels ||
+      f->width * f->height > kLargestDibPixels)
+    return false;
+  return true;
+}
+
+// Colours of the pixel indices. An index that the colour table has no entry for (the table is
+// shorter than the bit count allows) draws black: such a pixel has no colour of its own, and
+// borrowing entry 0's would pass a broken file off as a picture.
+void ColorLookup(const DibFormat& f, const uint8_t* table, uint32_t lookup[256]) {
+  std::fill(lookup, lookup + 256, 0u);
+  for (uint32_t i = 0; i < f.colors; ++i) {
+    const uint8_t* e = table + size_t{i} * f.entryBytes;
+    lookup[i] = (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
+  }
+}
+
+void DecodeRow(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, uint32_t* out) {
+  const int64_t w = f.width;
+  switch (f.bitCount) {
+    case 24: {
+      int64_t x = 0;
+      for (; x + 1 < w; ++x) {  // four-byte loads, the row's last pixel alone
+        uint32_t v;
+        std::memcpy(&v, s + 3 * x, 4);
+        out[x] = v & 0xFFFFFF;
+      }
+      const uint8_t* p = s + 3 * x;
+      out[x] = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+      break;
+    }
+    case 8:
+      for (int64_t x = 0; x < w; ++x) out[x] = lookup[s[x]];
+      break;
+    case 4:
+      for (int64_t x = 0; x < w; ++x) out[x] = lookup[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+      break;
+    case 1:
+      for (int64_t x = 0; x < w; ++x) out[x] = lookup[(s[x >> 3] >> (7 - (x & 7))) & 1];
+      break;
+  }
+}
+
+bool DecodeUncompressed(const DibFormat& f, const uint32_t* lookup, const uint8_t* bits,
+                        size_t bitsBytes, uint32_t* out) {
+  const int64_t rowBits = f.width * f.bitCount;
+  const int64_t stride = (rowBits + 31) / 32 * 4;
+  // The last row needs no padding after it.
+  const int64_t needed = stride * (f.height - 1) + (rowBits + 7) / 8;
+  if (static_cast<uint64_t>(needed) > bitsBytes) return false;
+  for (int64_t r = 0; r < f.height; ++r) {
+    int64_t y = f.topDown ? r : f.height - 1 - r;
+    DecodeRow(f, lookup, bits + r * stride, out + y * f.width);
+  }
+  return true;
+}
+
+// Run-length streams, 8 or 4 bits per index. Rows run from the bottom up. Every run must lie
+// within its row and the stream must end with its end-of-bitmap code; a stream that runs past a
+// row, past the last row or out of data fails as a whole, since what it means is not clear.
+bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, size_t n,
+                     uint32_t* out) {
+  const bool rle4 = f.compression == BI_RLE4;
+  const int64_t w = f.width;
+  const int64_t h = f.height;
+  int64_t x = 0;
+  int64_t y = 0;
+  size_t i = 0;
+  auto at = [&](int64_t count) -> uint32_t* {
+    if (y >= h || x + count > w) return nullptr;
+    return out + (h - 1 - y) * w + x;
+  };
+  for (;;) {
+    if (n - i < 2) return false;  // out of data before the end of the bitmap
+    const uint32_t count = s[i];
+    const uint32_t value = s[i + 1];
+    i += 2;
+    if (count > 0) {  // an encoded run
+      uint32_t* p = at(count);
+      if (!p) return false;
+      if (rle4) {
+        const uint32_t pair[2] = {lookup[value >> 4], lookup[value & 0xF]};
+        for (uint32_t k = 0; k < count; ++k) p[k] = pair[k & 1];
+      } else {
+        std::fill(p, p + count, lookup[value]);
+      }
+      x += count;
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        x = 0;
+        if (++y > h) return false;
+        break;
+      case 1:  // end of bitmap
+        return true;
+      case 2:  // delta
+        if (n - i < 2) return false;
+        x += s[i];
+        y += s[i + 1];
+        i += 2;
+        if (x > w || y > h) return false;
+        break;
+      default: {  // an absolute run of `value` indices, padded to a whole word
+        const uint32_t length = value;
+        const size_t bytes = rle4 ? (length + 1) / 2 : length;
+        const size_t padded = (bytes + 1) & ~size_t{1};
+        if (n - i < padded) return false;
+        uint32_t* p = at(length);
+        if (!p) return false;
+        const uint8_t* d = s + i;
+        if (rle4) {
+          for (uint32_t k = 0; k < length; ++k)
+            p[k] = lookup[(d[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF];
+        } else {
+          for (uint32_t k = 0; k < length; ++k) p[k] = lookup[d[k]];
+        }
+        i += padded;
+        x += length;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+size_t DibInfoBytes(const uint8_t* info, size_t infoBytes) {
+  DibFormat f;
+  if (!ParseHeader(info, infoBytes, &f) || f.InfoBytes() > infoBytes) return 0;
+  return f.InfoBytes();
+}
+
+bool DecodeDib(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_t bitsBytes,
+               std::vector<uint32_t>* pixels, int* width, int* height) {
+  DibFormat f;
+  if (!ParseHeader(info, infoBytes, &f) || f.InfoBytes() > infoBytes) return false;
+  if (!bits && bitsBytes > 0) return false;
+  uint32_t lookup[256];
+  ColorLookup(f, info + f.headerBytes, lookup);
+
+  const size_t count = static_cast<size_t>(f.width * f.height);
+  std::vector<uint32_t> out;
+  bool ok;
+  if (f.compression == BI_RGB) {
+    // Fail on short bits before the buffer is made: huge sizes in a tiny file cost nothing.
+    const int64_t rowBits = f.width * f.bitCount;
+    const int64_t needed = (rowBits + 31) / 32 * 4 * (f.height - 1) + (rowBits + 7) / 8;
+    if (static_cast<uint64_t>(needed) > bitsBytes) return false;
+    out.resize(count);
+    ok = DecodeUncompressed(f, lookup, bits, bitsBytes, out.data());
+  } else {
+    // Pixels that the stream never sets keep colour-table entry 0.
+    out.assign(count, lookup[0]);
+    ok = DecodeRunLength(f, lookup, bits, bits ? bitsBytes : 0, out.data());
+  }
+  if (!ok) return false;
+  *pixels = std::move(out);
+  *width = static_cast<int>(f.width);
+  *height = static_cast<int>(f.height);
+  return true;
+}
+
+}  // namespace win::gdi
+
+namespace win {
+
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const void* info, UINT usage, size_t infoBytes, size_t bitsBytes) {
+  if (seam::ShouldFail("CreateDIBitmap")) return HBITMAP();
+  if (!gdi::FindDC(dc) || !header) return HBITMAP();
+  gdi::DibFormat size;
+  if (!gdi::ParseHeader(reinterpret_cast<const uint8_t*>(header), infoBytes, &size))
+    return HBITMAP();
+  gdi::Object o{};
+  o.kind = gdi::ObjectKind::Bitmap;
+  gdi::Bitmap& b = o.bitmap;
+  if (init & CBM_INIT) {
+    if (usage != DIB_RGB_COLORS || !info) return HBITMAP();
+    if (!gdi::DecodeDib(static_cast<const uint8_t*>(info), infoBytes,
+                        static_cast<const uint8_t*>(bits), bitsBytes, &b.pixels, &b.width,
+                        &b.height))
+      return HBITMAP();
+    // The bitmap has the size `header` gives; bits of another size do not fit it.
+    if (b.width != size.width || b.height != size.height) return HBITMAP();
+  } else {
+    b.width = static_cast<int>(size.width);
+    b.height = static_cast<int>(size.height);
+    b.pixels.assign(static_cast<size_t>(size.width * size.height), 0);
+  }
+  return HBITMAP(gdi::AddObject(std::move(o)));
+}
+
+}  // namespace win
