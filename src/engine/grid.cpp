@@ -71,10 +71,10 @@ void PlaceHoleAndNumber(HDC dc) {
 }  // namespace
 
 uint16_t ChooseTileWidth(uint16_t screenWidth) {
-  uint16_t chosen = 0;
+  uint16_t chosen = kNoTileWidth;
   for (uint16_t d = screenWidth / 20; d <= screenWidth / 10; ++d) {
     if (d == 0 || screenWidth % d != 0) continue;
-    if (chosen == 0)
+    if (chosen == kNoTileWidth)
       chosen = d;
     else if (RandomNumber() % 3 != 0)
       chosen = d;
@@ -120,9 +120,11 @@ int BuildTileGrid(HDC screenDc) {
 
   int result = 0;
   grid.tileWidth = ChooseTileWidth(grid.screenWidth);
-  // No width divides the screen into 10 to 20 columns: refuse the grid rather than overrun
-  // the tables with more than 20 columns.
-  if (grid.tileWidth != 0) {
+  // A width that leaves more than 20 columns (none found, or the search's lower end rounded
+  // down) or does not divide the screen would overrun the tables: refuse the grid.
+  bool widthFits = grid.screenWidth % grid.tileWidth == 0 &&
+                   grid.screenWidth / grid.tileWidth <= kMaxColumns;
+  if (widthFits) {
     grid.tileHeight = FitTileHeight(grid.tileWidth, GetDeviceCaps(screenDc, LOGPIXELSX),
                                     GetDeviceCaps(screenDc, LOGPIXELSY), grid.screenHeight);
     DrawBevels(memory);

@@ -41,8 +41,10 @@ extern win::HGLOBAL revealListYBlock;
 extern uint16_t* revealListX;
 extern uint16_t* revealListY;
 
-// The tile width the search takes for a screen width; 0 when no width between a twentieth and
-// a tenth of the screen divides it. Draws a random number for every divisor after the first.
+// The tile width the search takes for a screen width: the start value kNoTileWidth when no width
+// between a twentieth and a tenth of the screen divides it. Draws a random number for every
+// divisor after the first.
+constexpr uint16_t kNoTileWidth = 2;
 uint16_t ChooseTileWidth(uint16_t screenWidth);
 // The tile height for a tile width: square in logical inches, then fitted to the screen height.
 uint16_t FitTileHeight(uint16_t tileWidth, int dpiX, int dpiY, uint16_t screenHeight);
