@@ -61,9 +61,10 @@ TEST(StartUp, RunWordsStartTheSaverAndOthersConfigure) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(Events(run, "stopped").size(), 1u);
     } else {
-      // Configuration mode without its dialog yet ends at once with exit code 1.
-      ASSERT_EQ(Events(run, "exit").size(), 1u);
-      EXPECT_EQ(run.status, 1);
+      // Configuration mode: its dialog ends with exit code 1, or is still open when time runs out.
+      auto exits = Events(run, "exit");
+      if (!exits.empty()) EXPECT_EQ(run.status, 1);
+      else EXPECT_EQ(Events(run, "stopped").size(), 1u);
     }
   }
 }
@@ -80,4 +81,32 @@ TEST(StartUp, ASecondInstanceExitsAtOnceWithoutAWindow) {
   std::string all((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all.find("\"grid\""), std::string::npos) << all;
   EXPECT_NE(all.find("\"event\":\"exit\",\"code\":0"), std::string::npos) << all;
+}
+
+TEST(StartUp, FailuresOfThePlatformGiveTheExitCodesOfTheirMode) {
+  struct Case {
+    const char* failure;
+    const char* mode;
+    int status;
+    bool grid;
+  } cases[] = {
+      {"RegisterClass:1", "/s", 0, false},         // no saver class: no window
+      {"CreateWindowEx:1", "/s", 0, false},        // no saver window
+      {"RegisterWindowMessage:1", "/s", 0, true},  // no help message: the saver runs without hook
+      {"MakeProcInstance:1", "/s", 0, true},       // the hook's instance: the saver still runs
+      {"MakeProcInstance:2", "/c", 0, false},      // the dialog's instance: no dialog
+      {"RegisterClass:1", "/c", 1, false},         // the preview class: ignored
+      {"CreateDialog:1", "/c", 1, false},          // the dialog cannot be made: ignored
+  };
+  for (const Case& c : cases) {
+    auto run = RunHeadlessProgram({"--for", "200", "--fail", c.failure, "--", c.mode}, "",
+                                  "100 key space\n");
+    EXPECT_EQ(run.status, c.status) << c.failure << " " << c.mode << run.stderrText;
+    EXPECT_EQ(!Events(run, "grid").empty(), c.grid) << c.failure << " " << c.mode;
+    auto live = Events(run, "live");
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_NE(live[0].find("\"windows\":0,\"timers\":0,\"procInstances\":0,\"hooks\":0"),
+              std::string::npos)
+        << c.failure << " " << live[0];
+  }
 }
