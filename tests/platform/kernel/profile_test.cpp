@@ -76,7 +76,7 @@ const char kRichFile[] =
     "\n"
     "[screensaver.BILDSVEP]\n"
     "  NumFade = 8\n"
-    "; a comment inside\n"
+    "; comment=inside\n"
     "Fade=0\n"
     "\n"
     "[Other]\n"
@@ -114,7 +114,7 @@ TEST_F(ProfileTest, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(Read("ScreenSaver.Bildsvep", "numfade"), "8");
   EXPECT_EQ(Read("SCREENSAVER.bildsvep", "FADE"), "0");
   EXPECT_EQ(Read("other", "key"), "value ; not a comment");
-  EXPECT_EQ(Read("Other", "; a comment inside"), "<none>");
+  EXPECT_EQ(Read("ScreenSaver.Bildsvep", "; comment"), "<none>");
   std::string out;
   EXPECT_EQ(GetPrivateProfileString("Desktop", "Wallpaper", "", out, kLarge, "Control.Ini"), 9);
   EXPECT_EQ(out, "tiles.bmp");
@@ -131,22 +131,22 @@ TEST_F(ProfileTest, WritesKeepOtherSectionsKeysCommentsAndOrder) {
   const Step steps[] = {
       {"ScreenSaver.Bildsvep", "NUMFADE", "16",
        "; written by hand\n[Desktop]\nWallpaper = tiles.bmp\n\n[screensaver.BILDSVEP]\n"
-       "  NumFade = 16\n; a comment inside\nFade=0\n\n[Other]\nKey=value ; not a comment\n"},
+       "  NumFade = 16\n; comment=inside\nFade=0\n\n[Other]\nKey=value ; not a comment\n"},
       {"ScreenSaver.Bildsvep", "Darken", "1",
        "; written by hand\n[Desktop]\nWallpaper = tiles.bmp\n\n[screensaver.BILDSVEP]\n"
-       "  NumFade = 16\n; a comment inside\nFade=0\nDarken=1\n\n[Other]\n"
+       "  NumFade = 16\n; comment=inside\nFade=0\nDarken=1\n\n[Other]\n"
        "Key=value ; not a comment\n"},
       {"ScreenSaver", "Password", "X",
        "; written by hand\n[Desktop]\nWallpaper = tiles.bmp\n\n[screensaver.BILDSVEP]\n"
-       "  NumFade = 16\n; a comment inside\nFade=0\nDarken=1\n\n[Other]\n"
+       "  NumFade = 16\n; comment=inside\nFade=0\nDarken=1\n\n[Other]\n"
        "Key=value ; not a comment\n\n[ScreenSaver]\nPassword=X\n"},
       {"ScreenSaver.Bildsvep", "fade", nullptr,
        "; written by hand\n[Desktop]\nWallpaper = tiles.bmp\n\n[screensaver.BILDSVEP]\n"
-       "  NumFade = 16\n; a comment inside\nDarken=1\n\n[Other]\n"
+       "  NumFade = 16\n; comment=inside\nDarken=1\n\n[Other]\n"
        "Key=value ; not a comment\n\n[ScreenSaver]\nPassword=X\n"},
       {"ScreenSaver", "Password", "",
        "; written by hand\n[Desktop]\nWallpaper = tiles.bmp\n\n[screensaver.BILDSVEP]\n"
-       "  NumFade = 16\n; a comment inside\nDarken=1\n\n[Other]\n"
+       "  NumFade = 16\n; comment=inside\nDarken=1\n\n[Other]\n"
        "Key=value ; not a comment\n\n[ScreenSaver]\nPassword=\n"},
   };
   Put(kRichFile);
