@@ -63,8 +63,11 @@ TEST(StartUp, RunWordsStartTheSaverAndOthersConfigure) {
     } else {
       // Configuration mode: its dialog ends with exit code 1, or is still open when time runs out.
       auto exits = Events(run, "exit");
-      if (!exits.empty()) EXPECT_EQ(run.status, 1);
-      else EXPECT_EQ(Events(run, "stopped").size(), 1u);
+      if (!exits.empty()) {
+        EXPECT_EQ(run.status, 1);
+      } else {
+        EXPECT_EQ(Events(run, "stopped").size(), 1u);
+      }
     }
   }
 }

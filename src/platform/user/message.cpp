@@ -31,13 +31,13 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
       return true;
     }
   }
-  bool wantsPaint = first == 0 && last == 0 || (WM_PAINT >= first && WM_PAINT <= last);
+  bool wantsPaint = (first == 0 && last == 0) || (WM_PAINT >= first && WM_PAINT <= last);
   HWND paintWindow;
   if (wantsPaint && FindWindowToPaint(filter, &paintWindow)) {
     *msg = MSG{paintWindow, WM_PAINT, 0, 0, GetTickCount(), {}};
     return true;
   }
-  bool wantsTimer = first == 0 && last == 0 || (WM_TIMER >= first && WM_TIMER <= last);
+  bool wantsTimer = (first == 0 && last == 0) || (WM_TIMER >= first && WM_TIMER <= last);
   if (wantsTimer && TakeDueTimer(filter, msg)) return true;
   if (quitPending) {
     *msg = MSG{HWND(), WM_QUIT, static_cast<WPARAM>(quitCode), 0, GetTickCount(), {}};
