@@ -68,18 +68,13 @@ void NudgeCursor() {
 
 LRESULT SaverBaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      break;
-    case WM_SETCURSOR:
-      SetCursor(HCURSOR());
-      break;
+    case WM_DESTROY: PostQuitMessage(0); break;
+    case WM_SETCURSOR: SetCursor(HCURSOR()); break;
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
       if (LOWORD(wParam) == 0) return MouseTest(window, message, wParam, lParam);
       break;
-    case WM_MOUSEMOVE:
-      return MouseTest(window, message, wParam, lParam);
+    case WM_MOUSEMOVE: return MouseTest(window, message, wParam, lParam);
     case WM_NCACTIVATE:
       if (wParam == 0 && !closing) return 0;
       break;
@@ -87,15 +82,11 @@ LRESULT SaverBaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
       break;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      return CloseRequest(window, message, wParam, lParam);
+    case WM_SYSKEYDOWN: return CloseRequest(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      NudgeCursor();
-      return CloseRequest(window, message, wParam, lParam);
-    default:
-      break;
+    case WM_MBUTTONDOWN: NudgeCursor(); return CloseRequest(window, message, wParam, lParam);
+    default: break;
   }
   return DefWindowProc(window, message, wParam, lParam);
 }

@@ -50,8 +50,8 @@ int CreateSaverWindow(HINSTANCE instance, HINSTANCE previous) {
   wc.lpszClassName = "WindowsScreenSaverClass";
   if (!RegisterClass(&wc)) return 0;
   saverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE,
-                               0, 0, GetSystemMetrics(SM_CXSCREEN),
-                               GetSystemMetrics(SM_CYSCREEN), HWND(), HMENU(), instance, nullptr);
+                               0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                               HWND(), HMENU(), instance, nullptr);
   return saverWindow ? 1 : 0;
 }
 

@@ -48,7 +48,9 @@ bool PixelArtColor(char code, uint32_t* rgb) {
   return false;
 }
 
-const ModuleResources& CurrentResources() { return *current; }
+const ModuleResources& CurrentResources() {
+  return *current;
+}
 
 const char* DefaultInstanceLockPath() {
   static std::string path;
@@ -71,7 +73,8 @@ int RunModule(const ModuleResources& resources, EntryPoint entry, const RunOptio
   bool alone = TakeInstanceLock(options.instanceLockPath, &lockFd);
   HINSTANCE instance(1);
   HINSTANCE previous = alone ? HINSTANCE() : HINSTANCE(2);
-  int code = entry(instance, previous, options.commandLine ? options.commandLine : "", SW_SHOWNORMAL);
+  int code =
+      entry(instance, previous, options.commandLine ? options.commandLine : "", SW_SHOWNORMAL);
   if (lockFd >= 0) close(lockFd);
   return code;
 }

@@ -40,7 +40,9 @@ void FailCall(std::string_view operation, int nth) {
   failures[std::string(operation)] = Failure{nth};
 }
 
-void ClearFailures() { failures.clear(); }
+void ClearFailures() {
+  failures.clear();
+}
 
 bool ShouldFail(std::string_view operation) {
   if (failures.empty()) return false;
@@ -53,7 +55,9 @@ bool ShouldFail(std::string_view operation) {
   return false;
 }
 
-LiveCounts Live() { return internal::live; }
+LiveCounts Live() {
+  return internal::live;
+}
 
 std::string LiveCountsJson(const LiveCounts& c) {
   char buf[256];
@@ -65,10 +69,18 @@ std::string LiveCountsJson(const LiveCounts& c) {
   return buf;
 }
 
-void SetTraceSink(TraceSink sink) { traceSink = sink; }
-bool TraceEnabled() { return traceSink != nullptr; }
-void SetRunStart(uint32_t ticks) { runStart = ticks; }
-uint32_t RunStart() { return runStart; }
+void SetTraceSink(TraceSink sink) {
+  traceSink = sink;
+}
+bool TraceEnabled() {
+  return traceSink != nullptr;
+}
+void SetRunStart(uint32_t ticks) {
+  runStart = ticks;
+}
+uint32_t RunStart() {
+  return runStart;
+}
 
 TraceEvent::TraceEvent(const char* name) : enabled_(traceSink != nullptr) {
   if (!enabled_) return;

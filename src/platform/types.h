@@ -24,11 +24,21 @@ constexpr BOOL FALSE = 0;
 
 // Tags name the kind of object a handle stands for; gdi tags convert to HGDIOBJ.
 struct GdiObjectTag {};
-struct BitmapTag { static constexpr bool isGdi = true; };
-struct PaletteTag { static constexpr bool isGdi = true; };
-struct BrushTag { static constexpr bool isGdi = true; };
-struct PenTag { static constexpr bool isGdi = true; };
-struct FontTag { static constexpr bool isGdi = true; };
+struct BitmapTag {
+  static constexpr bool isGdi = true;
+};
+struct PaletteTag {
+  static constexpr bool isGdi = true;
+};
+struct BrushTag {
+  static constexpr bool isGdi = true;
+};
+struct PenTag {
+  static constexpr bool isGdi = true;
+};
+struct FontTag {
+  static constexpr bool isGdi = true;
+};
 struct WindowTag {};
 struct DcTag {};
 struct GlobalTag {};
@@ -125,12 +135,22 @@ using FARPROC = void (*)();
 constexpr COLORREF RGB(int r, int g, int b) {
   return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
-constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(COLORREF c) {
+  return c & 0xFF;
+}
+constexpr int GetGValue(COLORREF c) {
+  return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(COLORREF c) {
+  return (c >> 16) & 0xFF;
+}
 
-constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(uintptr_t v) {
+  return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t v) {
+  return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
   return static_cast<LPARAM>(static_cast<uint32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }

@@ -4,9 +4,11 @@
 namespace bildsvep {
 
 const win::ModuleResources& Resources() {
-  static const win::ModuleResources resources{
-      "SSBLDSVP", "SCRNSAVE :Bildsvep", kStrings, kStringCount, kIcons, kIconCount,
-      nullptr,    0,                    nullptr,  0};
+  static const win::ModuleResources resources{"SSBLDSVP", "SCRNSAVE :Bildsvep",
+                                              kStrings,   kStringCount,
+                                              kIcons,     kIconCount,
+                                              nullptr,    0,
+                                              nullptr,    0};
   return resources;
 }
 

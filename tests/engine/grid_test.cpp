@@ -1,12 +1,13 @@
 // The tile grid: width search, height fitting, bevels, hole and numbering, and the captured
 // desktop on screen at the saver's start.
+#include "engine/grid.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 #include <set>
 
-#include "engine/grid.h"
 #include "support/platform_fixture.h"
 #include "support/run_headless.h"
 
@@ -176,7 +177,8 @@ TEST_F(BuildGridTest, RefusesWidthsThatLeaveMoreThanTwentyColumns) {
 }
 
 TEST_F(BuildGridTest, FailuresOfItsResourcesRefuseTheGrid) {
-  for (const char* op : {"GlobalAlloc", "GlobalLock", "CreateCompatibleBitmap", "CreateCompatibleDC"}) {
+  for (const char* op :
+       {"GlobalAlloc", "GlobalLock", "CreateCompatibleBitmap", "CreateCompatibleDC"}) {
     for (int nth : {1, 2}) {
       if (nth == 2 && std::string(op) != "GlobalAlloc" && std::string(op) != "GlobalLock") continue;
       EXPECT_EQ(Build(640, 480, op, nth), 0) << op << " " << nth;
@@ -223,7 +225,8 @@ TEST(SaverStart, ShowsTheDesktopCutIntoBevelledTilesAtEachSize) {
     auto grids = Events(run, "grid");
     ASSERT_EQ(grids.size(), 1u) << screen << run.stderrText;
     const std::string& g = grids[0];
-    int tw = static_cast<int>(JsonInt(g, "tileWidth")), th = static_cast<int>(JsonInt(g, "tileHeight"));
+    int tw = static_cast<int>(JsonInt(g, "tileWidth")),
+        th = static_cast<int>(JsonInt(g, "tileHeight"));
     EXPECT_EQ(JsonInt(g, "columns") * tw, s.w);
     EXPECT_EQ(JsonInt(g, "rows") * th, s.h);
     long long hc, hr;
@@ -241,9 +244,14 @@ TEST(SaverStart, ShowsTheDesktopCutIntoBevelledTilesAtEachSize) {
 }
 
 TEST(SaverStart, FailuresLeaveABlackWindowThatStillClosesOnInput) {
-  const char* failures[] = {"GetDC:1", "GlobalAlloc:1", "GlobalLock:2", "CreateCompatibleBitmap:1",
-                            "CreateCompatibleBitmap:2", "CreateCompatibleDC:1",
-                            "CreateCompatibleDC:3", "SetTimer:1"};
+  const char* failures[] = {"GetDC:1",
+                            "GlobalAlloc:1",
+                            "GlobalLock:2",
+                            "CreateCompatibleBitmap:1",
+                            "CreateCompatibleBitmap:2",
+                            "CreateCompatibleDC:1",
+                            "CreateCompatibleDC:3",
+                            "SetTimer:1"};
   for (const char* failure : failures) {
     HeadlessRun run =
         RunHeadlessProgram({"--for", "1000", "--fail", failure}, "", "500 key space\n");

@@ -14,7 +14,9 @@ LRESULT EarlierHook(int, WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return DefWindowProc(w, m, wp, lp);
+}
 
 class HelpHookTest : public testing_support::HeadlessTest {
  protected:
@@ -77,8 +79,8 @@ TEST_F(HelpHookTest, OtherKeysMessagesAndCodesAreNotTouched) {
       {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F2, 1},  // another key: passed on
       {MSGF_DIALOGBOX, WM_KEYUP, VK_F1, 1},    // F1 released: passed on
       {MSGF_DIALOGBOX, WM_CHAR, VK_F1, 1},
-      {MSGF_MENU, WM_KEYDOWN, VK_F1, 0},       // a menu's filter: not passed on, not touched
-      {-1, WM_KEYDOWN, VK_F1, 1},              // negative codes: passed on
+      {MSGF_MENU, WM_KEYDOWN, VK_F1, 0},  // a menu's filter: not passed on, not touched
+      {-1, WM_KEYDOWN, VK_F1, 1},         // negative codes: passed on
   };
   for (const Case& c : cases) {
     passedOn = 0;

@@ -48,8 +48,8 @@ TEST(StartUp, RunWordsStartTheSaverAndOthersConfigure) {
     std::vector<std::string> command;
     bool saver;
   } cases[] = {
-      {{"/S"}, true}, {{"-s"}, true}, {{"s"}, true}, {{"/c"}, false}, {{"/s", "x"}, false},
-      {{}, false},
+      {{"/S"}, true},  {{"-s"}, true},       {{"s"}, true},
+      {{"/c"}, false}, {{"/s", "x"}, false}, {{}, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> options = {"--for", "0", "--"};

@@ -1,7 +1,8 @@
 // What ends the saver, run as the whole program with scripted input.
+#include "host/saver_base.h"
+
 #include <gtest/gtest.h>
 
-#include "host/saver_base.h"
 #include "support/platform_fixture.h"
 #include "support/run_headless.h"
 
@@ -68,9 +69,9 @@ TEST(SaverInput, MouseMovementsEndTheSaverOnlyBeyondThreePixels) {
 }
 
 TEST(SaverInput, KeysAndButtonsEndTheSaver) {
-  for (const char* script : {"250 key Escape\n", "250 key a\n", "250 key alt+F4\n",
-                             "250 key shift\n", "250 click 100 100 right\n",
-                             "250 click 100 100 middle\n"}) {
+  for (const char* script :
+       {"250 key Escape\n", "250 key a\n", "250 key alt+F4\n", "250 key shift\n",
+        "250 click 100 100 right\n", "250 click 100 100 middle\n"}) {
     Outcome o = RunSaver(script);
     EXPECT_TRUE(o.ended) << script;
     EXPECT_EQ(o.t, 250) << script;
@@ -117,8 +118,8 @@ class SaverBaseTest : public HeadlessTest {
     wc.hInstance = win::HINSTANCE(1);
     wc.lpszClassName = "BaseOnlyClass";
     win::RegisterClass(&wc);
-    window = win::CreateWindowEx(win::WS_EX_TOPMOST, "BaseOnlyClass", "", win::WS_POPUP, 0, 0,
-                                 640, 480, win::HWND(), win::HMENU(), win::HINSTANCE(1), nullptr);
+    window = win::CreateWindowEx(win::WS_EX_TOPMOST, "BaseOnlyClass", "", win::WS_POPUP, 0, 0, 640,
+                                 480, win::HWND(), win::HMENU(), win::HINSTANCE(1), nullptr);
   }
   void TearDown() override {
     if (win::IsWindow(window)) win::DestroyWindow(window);

@@ -44,8 +44,8 @@ HeadlessRun RunHeadlessProgram(const std::vector<std::string>& options,
   fs::create_directories(run.dir + "/config");
   fs::create_directories(run.dir + "/frames");
   if (!controlIni.empty()) std::ofstream(run.dir + "/config/control.ini") << controlIni;
-  std::string command = Quote(BILDSVEP_HEADLESS_BINARY) + " --config " + Quote(run.dir + "/config") +
-                        " --trace " + Quote(run.dir + "/trace.jsonl");
+  std::string command = Quote(BILDSVEP_HEADLESS_BINARY) + " --config " +
+                        Quote(run.dir + "/config") + " --trace " + Quote(run.dir + "/trace.jsonl");
   if (!inputScript.empty()) {
     std::ofstream(run.dir + "/input.txt") << inputScript;
     command += " --input " + Quote(run.dir + "/input.txt");

@@ -6,8 +6,8 @@
 #include "headless/runner.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -49,7 +49,8 @@ bool ParsePair(const std::string& text, char separator, int* a, int* b) {
   size_t at = text.find(separator);
   if (at == std::string::npos) return false;
   uint64_t x, y;
-  if (!ParseUnsigned(text.substr(0, at), 32767, &x) || !ParseUnsigned(text.substr(at + 1), 32767, &y))
+  if (!ParseUnsigned(text.substr(0, at), 32767, &x) ||
+      !ParseUnsigned(text.substr(at + 1), 32767, &y))
     return false;
   *a = static_cast<int>(x);
   *b = static_cast<int>(y);
@@ -111,7 +112,8 @@ int Main(const std::vector<std::string>& args) {
     const std::string& v = args[++i];
     uint64_t n;
     if (a == "--screen") {
-      if (!ParsePair(v, 'x', &config.width, &config.height) || config.width < 1 || config.height < 1)
+      if (!ParsePair(v, 'x', &config.width, &config.height) || config.width < 1 ||
+          config.height < 1)
         return Usage("bad screen size " + v);
     } else if (a == "--dpi") {
       if (!ParsePair(v, ',', &config.dpiX, &config.dpiY)) return Usage("bad dpi " + v);
@@ -147,7 +149,8 @@ int Main(const std::vector<std::string>& args) {
     }
   }
 
-  if (!desktopPath.empty() && !LoadDesktop(desktopPath, config.width, config.height, &config.desktop)) {
+  if (!desktopPath.empty() &&
+      !LoadDesktop(desktopPath, config.width, config.height, &config.desktop)) {
     std::cerr << "bildsvep-headless: cannot read desktop image " << desktopPath << "\n";
     return 2;
   }

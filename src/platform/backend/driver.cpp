@@ -3,24 +3,42 @@
 namespace win::backend {
 namespace {
 
-void NoScreenSize(int* w, int* h) { *w = 640, *h = 480; }
-void NoDpi(int* x, int* y) { *x = 96, *y = 96; }
-bool NoCapture(uint32_t*, int, int) { return false; }
+void NoScreenSize(int* w, int* h) {
+  *w = 640, *h = 480;
+}
+void NoDpi(int* x, int* y) {
+  *x = 96, *y = 96;
+}
+bool NoCapture(uint32_t*, int, int) {
+  return false;
+}
 SurfaceId nextSurface = 1;
-SurfaceId NoCreate(int, int, int, int, uint32_t, const char*) { return nextSurface++; }
+SurfaceId NoCreate(int, int, int, int, uint32_t, const char*) {
+  return nextSurface++;
+}
 void NoSurface(SurfaceId) {}
 void NoMove(SurfaceId, int, int, int, int) {}
 void NoShow(SurfaceId, bool) {}
 void NoPresent(SurfaceId, const uint32_t*, int, int, int, const PresentRect*, int) {}
-bool NoPoll(Event*) { return false; }
+bool NoPoll(Event*) {
+  return false;
+}
 void NoWait(bool, uint32_t) {}
 int cursorX = 0, cursorY = 0;
-void NoGetCursor(int* x, int* y) { *x = cursorX, *y = cursorY; }
-void NoSetCursor(int x, int y) { cursorX = x, cursorY = y; }
+void NoGetCursor(int* x, int* y) {
+  *x = cursorX, *y = cursorY;
+}
+void NoSetCursor(int x, int y) {
+  cursorX = x, cursorY = y;
+}
 void NoFlag(bool) {}
 uint32_t noClock = 0;
-uint32_t NoTicks() { return noClock; }
-bool NoPlay(const int16_t*, uint32_t, const char*) { return false; }
+uint32_t NoTicks() {
+  return noClock;
+}
+bool NoPlay(const int16_t*, uint32_t, const char*) {
+  return false;
+}
 void NoStop() {}
 
 template <class F>
@@ -28,9 +46,9 @@ void Fill(F& slot, F fallback) {
   if (!slot) slot = fallback;
 }
 
-Driver current = {"none", NoScreenSize, NoDpi, NoCapture, NoCreate, NoSurface, NoMove,
-                  NoShow, NoSurface, NoSurface, NoPresent, NoPoll, NoWait, NoGetCursor,
-                  NoSetCursor, NoFlag, NoFlag, NoSurface, NoTicks, NoPlay, NoStop};
+Driver current = {"none",      NoScreenSize, NoDpi,     NoCapture, NoCreate, NoSurface, NoMove,
+                  NoShow,      NoSurface,    NoSurface, NoPresent, NoPoll,   NoWait,    NoGetCursor,
+                  NoSetCursor, NoFlag,       NoFlag,    NoSurface, NoTicks,  NoPlay,    NoStop};
 
 }  // namespace
 
@@ -59,6 +77,8 @@ void SetDriver(const Driver& driver) {
   Fill(current.stopPcm, NoStop);
 }
 
-const Driver& CurrentDriver() { return current; }
+const Driver& CurrentDriver() {
+  return current;
+}
 
 }  // namespace win::backend

@@ -11,16 +11,16 @@ using SurfaceId = uint32_t;  // 0 is none
 
 enum class EventType : uint8_t {
   None,
-  KeyDown,    // vk, repeat
-  KeyUp,      // vk
-  Text,       // text: one UTF-8 character
-  MouseMove,  // x, y (screen)
-  ButtonDown, // x, y, button, clicks
-  ButtonUp,   // x, y, button
-  Close,      // surface: the user asked to close it
+  KeyDown,     // vk, repeat
+  KeyUp,       // vk
+  Text,        // text: one UTF-8 character
+  MouseMove,   // x, y (screen)
+  ButtonDown,  // x, y, button, clicks
+  ButtonUp,    // x, y, button
+  Close,       // surface: the user asked to close it
   FocusGained,
   FocusLost,
-  Quit,       // the backend ends the session (window system gone, or the run's time is up)
+  Quit,  // the backend ends the session (window system gone, or the run's time is up)
 };
 
 enum Button : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 3 };
@@ -64,7 +64,8 @@ struct Driver {
   bool (*captureDesktop)(uint32_t* pixels, int width, int height);
 
   // --- surfaces: one per top-level window ---
-  SurfaceId (*createSurface)(int x, int y, int width, int height, uint32_t flags, const char* title);
+  SurfaceId (*createSurface)(int x, int y, int width, int height, uint32_t flags,
+                             const char* title);
   void (*destroySurface)(SurfaceId surface);
   void (*moveSurface)(SurfaceId surface, int x, int y, int width, int height);
   void (*showSurface)(SurfaceId surface, bool visible);

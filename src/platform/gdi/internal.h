@@ -51,9 +51,9 @@ enum class DcKind { Memory, Window, Screen };
 
 struct DeviceContext {
   DcKind kind = DcKind::Memory;
-  HWND window;        // window contexts
-  bool client = true; // window contexts: client area (false: the whole window)
-  HBITMAP bitmap;     // memory contexts: the selected bitmap
+  HWND window;         // window contexts
+  bool client = true;  // window contexts: client area (false: the whole window)
+  HBITMAP bitmap;      // memory contexts: the selected bitmap
   HBRUSH brush;
   HPEN pen;
   HPALETTE palette;

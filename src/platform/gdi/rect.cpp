@@ -5,7 +5,9 @@
 
 namespace win {
 
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL IsRectEmpty(const RECT* r) {
+  return !r || r->right <= r->left || r->bottom <= r->top;
+}
 
 BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b) {
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
@@ -24,15 +26,21 @@ BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b) {
   } else if (IsRectEmpty(b)) {
     *dest = *a;
   } else {
-    *dest = RECT{std::min(a->left, b->left), std::min(a->top, b->top),
-                 std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    *dest = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                 std::max(a->bottom, b->bottom)};
   }
   return !IsRectEmpty(dest);
 }
 
-void CopyRect(RECT* dest, const RECT* source) { *dest = *source; }
-void SetRect(RECT* r, int left, int top, int right, int bottom) { *r = RECT{left, top, right, bottom}; }
-void SetRectEmpty(RECT* r) { *r = RECT{}; }
+void CopyRect(RECT* dest, const RECT* source) {
+  *dest = *source;
+}
+void SetRect(RECT* r, int left, int top, int right, int bottom) {
+  *r = RECT{left, top, right, bottom};
+}
+void SetRectEmpty(RECT* r) {
+  *r = RECT{};
+}
 
 void OffsetRect(RECT* r, int dx, int dy) {
   r->left += dx;
@@ -52,6 +60,8 @@ BOOL PtInRect(const RECT* r, POINT p) {
   return p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }
 
-BOOL EqualRect(const RECT* a, const RECT* b) { return *a == *b; }
+BOOL EqualRect(const RECT* a, const RECT* b) {
+  return *a == *b;
+}
 
 }  // namespace win

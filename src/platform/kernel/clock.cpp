@@ -6,9 +6,13 @@ namespace win {
 
 namespace internal {
 seam::LiveCounts live;
-uint32_t NowTicks() { return backend::CurrentDriver().ticks(); }
+uint32_t NowTicks() {
+  return backend::CurrentDriver().ticks();
+}
 }  // namespace internal
 
-DWORD GetTickCount() { return internal::NowTicks(); }
+DWORD GetTickCount() {
+  return internal::NowTicks();
+}
 
 }  // namespace win

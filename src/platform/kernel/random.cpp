@@ -11,6 +11,8 @@ int RandomNumber() {
   return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void SeedRandom(unsigned seed) { state = seed; }
+void SeedRandom(unsigned seed) {
+  state = seed;
+}
 
 }  // namespace win

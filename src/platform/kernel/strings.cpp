@@ -68,8 +68,12 @@ std::string Utf8Prefix(const std::string& text, int count) {
   return text.substr(0, i);
 }
 
-int lstrcmpi(const std::string& a, const std::string& b) { return Compare(a, b, true); }
-int lstrcmp(const std::string& a, const std::string& b) { return Compare(a, b, false); }
+int lstrcmpi(const std::string& a, const std::string& b) {
+  return Compare(a, b, true);
+}
+int lstrcmp(const std::string& a, const std::string& b) {
+  return Compare(a, b, false);
+}
 
 int LoadString(HINSTANCE instance, UINT id, std::string& out, int bufferSize) {
   out.clear();

@@ -110,7 +110,9 @@ TEST_F(CoreTest, ShownTopLevelWindowIsActivatedAndFocused) {
   HWND w = MakeWindow(RecordingProc, "ShowClass", WS_POPUP | WS_VISIBLE);
   EXPECT_EQ(GetActiveWindow(), w);
   EXPECT_EQ(GetFocus(), w);
-  auto has = [&](UINT m) { return std::find(received.begin(), received.end(), m) != received.end(); };
+  auto has = [&](UINT m) {
+    return std::find(received.begin(), received.end(), m) != received.end();
+  };
   EXPECT_TRUE(has(WM_ACTIVATEAPP));
   EXPECT_TRUE(has(WM_NCACTIVATE));
   EXPECT_TRUE(has(WM_ACTIVATE));

@@ -29,8 +29,9 @@ std::vector<uint32_t> BuiltInDesktop(int w, int h) {
   // A soft diagonal gradient so that neighbouring tiles differ.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      px[static_cast<size_t>(y) * w + x] =
-          (0x00 << 16) | ((0x60 + (x * 0x40) / std::max(1, w)) << 8) | (0x60 + (y * 0x50) / std::max(1, h));
+      px[static_cast<size_t>(y) * w + x] = (0x00 << 16) |
+                                           ((0x60 + (x * 0x40) / std::max(1, w)) << 8) |
+                                           (0x60 + (y * 0x50) / std::max(1, h));
   Window(px, w, h, w / 16, h / 12, w / 2, h / 2, 0x000080);
   Window(px, w, h, w / 2 - w / 10, h / 3, w / 2, h / 2 + h / 10, 0x800000);
   Window(px, w, h, w / 8, h * 2 / 3, w / 4, h / 4, 0x008000);

@@ -78,8 +78,12 @@ void AdvanceTo(uint32_t target) {
   s.elapsed = std::max(s.elapsed, target);
 }
 
-void ScreenSize(int* w, int* h) { *w = s.config.width, *h = s.config.height; }
-void ScreenDpi(int* x, int* y) { *x = s.config.dpiX, *y = s.config.dpiY; }
+void ScreenSize(int* w, int* h) {
+  *w = s.config.width, *h = s.config.height;
+}
+void ScreenDpi(int* x, int* y) {
+  *x = s.config.dpiX, *y = s.config.dpiY;
+}
 
 bool Capture(uint32_t* pixels, int w, int h) {
   const std::vector<uint32_t>& d = s.config.desktop;
@@ -201,15 +205,25 @@ void Wait(bool hasDeadline, uint32_t deadline) {
   DeliverDueInput();
 }
 
-void GetCursor(int* x, int* y) { *x = s.cursorX, *y = s.cursorY; }
+void GetCursor(int* x, int* y) {
+  *x = s.cursorX, *y = s.cursorY;
+}
 void SetCursor(int x, int y) {
   s.cursorX = std::clamp(x, 0, s.config.width - 1);
   s.cursorY = std::clamp(y, 0, s.config.height - 1);
 }
-void ShowCursorSlot(bool v) { s.cursorVisible = v; }
-void WaitCursorSlot(bool v) { s.waitCursor = v; }
-void Grab(backend::SurfaceId id) { s.grabbed = id; }
-uint32_t Ticks() { return s.config.clockStart + s.elapsed; }
+void ShowCursorSlot(bool v) {
+  s.cursorVisible = v;
+}
+void WaitCursorSlot(bool v) {
+  s.waitCursor = v;
+}
+void Grab(backend::SurfaceId id) {
+  s.grabbed = id;
+}
+uint32_t Ticks() {
+  return s.config.clockStart + s.elapsed;
+}
 
 bool Play(const int16_t*, uint32_t frames, const char* name) {
   if (!s.config.audioDevice) return false;
@@ -263,7 +277,9 @@ void Install(const Config& config) {
   backend::SetDriver(d);
 }
 
-uint32_t Elapsed() { return s.elapsed; }
+uint32_t Elapsed() {
+  return s.elapsed;
+}
 
 std::vector<uint32_t> Screenshot(int* width, int* height) {
   *width = s.config.width;
@@ -278,18 +294,31 @@ std::vector<uint32_t> Screenshot(int* width, int* height) {
       for (int x = 0; x < st.width; ++x) {
         int sx = st.x + x;
         if (sx >= 0 && sx < s.config.width)
-          out[static_cast<size_t>(sy) * s.config.width + sx] = st.shown[static_cast<size_t>(y) * st.width + x];
+          out[static_cast<size_t>(sy) * s.config.width + sx] =
+              st.shown[static_cast<size_t>(y) * st.width + x];
       }
     }
   }
   return out;
 }
 
-bool TimeRanOut() { return s.timeRanOut; }
-bool RanIdle() { return s.ranIdle; }
-const std::vector<SoundRecord>& Sounds() { return s.sounds; }
-bool CursorVisible() { return s.cursorVisible; }
-bool WaitCursorShown() { return s.waitCursor; }
-backend::SurfaceId GrabbedSurface() { return s.grabbed; }
+bool TimeRanOut() {
+  return s.timeRanOut;
+}
+bool RanIdle() {
+  return s.ranIdle;
+}
+const std::vector<SoundRecord>& Sounds() {
+  return s.sounds;
+}
+bool CursorVisible() {
+  return s.cursorVisible;
+}
+bool WaitCursorShown() {
+  return s.waitCursor;
+}
+backend::SurfaceId GrabbedSurface() {
+  return s.grabbed;
+}
 
 }  // namespace win::headless

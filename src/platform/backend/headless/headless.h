@@ -25,10 +25,10 @@ struct Config {
   uint32_t clockStart = 0;        // the tick count at the run's start
   std::vector<ScriptEvent> input;
   bool hasEnd = true;
-  uint32_t runFor = 10000;    // the run ends after this much virtual time
-  std::string framesDir;      // empty: no frames
-  uint32_t frameEvery = 0;    // 0: at start and at the end only
-  bool audioDevice = true;    // false: playback reports no device
+  uint32_t runFor = 10000;  // the run ends after this much virtual time
+  std::string framesDir;    // empty: no frames
+  uint32_t frameEvery = 0;  // 0: at start and at the end only
+  bool audioDevice = true;  // false: playback reports no device
 };
 
 struct SoundRecord {
@@ -52,7 +52,8 @@ bool CursorVisible();
 bool WaitCursorShown();
 backend::SurfaceId GrabbedSurface();
 // Parses one line of an input script: "MS key NAME", "MS text UTF-8", "MS move X Y",
-// "MS click X Y [left|right|middle]", "MS focus-lost", "MS focus-gained". Appends its events; false with a reason when malformed.
+// "MS click X Y [left|right|middle]", "MS focus-lost", "MS focus-gained". Appends its events; false
+// with a reason when malformed.
 bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std::string* error);
 // A virtual-key code for a key name ("Escape", "F1", "a", "alt+F4", "0x41"); 0 when unknown.
 uint32_t KeyCodeFromName(const std::string& name, uint8_t* modifiers);

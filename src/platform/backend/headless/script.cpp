@@ -13,13 +13,19 @@ struct NamedKey {
   uint32_t vk;
 };
 constexpr NamedKey kKeys[] = {
-    {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},     {"return", VK_RETURN}, {"enter", VK_RETURN},
-    {"tab", VK_TAB},       {"space", VK_SPACE},    {"backspace", VK_BACK}, {"delete", VK_DELETE},
-    {"insert", VK_INSERT}, {"home", VK_HOME},      {"end", VK_END},       {"prior", VK_PRIOR},
-    {"pageup", VK_PRIOR},  {"next", VK_NEXT},      {"pagedown", VK_NEXT}, {"left", VK_LEFT},
-    {"up", VK_UP},         {"right", VK_RIGHT},    {"down", VK_DOWN},     {"shift", VK_SHIFT},
-    {"control", VK_CONTROL}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU},      {"menu", VK_MENU},
-    {"pause", VK_PAUSE},   {"capslock", VK_CAPITAL},
+    {"escape", VK_ESCAPE},   {"esc", VK_ESCAPE},
+    {"return", VK_RETURN},   {"enter", VK_RETURN},
+    {"tab", VK_TAB},         {"space", VK_SPACE},
+    {"backspace", VK_BACK},  {"delete", VK_DELETE},
+    {"insert", VK_INSERT},   {"home", VK_HOME},
+    {"end", VK_END},         {"prior", VK_PRIOR},
+    {"pageup", VK_PRIOR},    {"next", VK_NEXT},
+    {"pagedown", VK_NEXT},   {"left", VK_LEFT},
+    {"up", VK_UP},           {"right", VK_RIGHT},
+    {"down", VK_DOWN},       {"shift", VK_SHIFT},
+    {"control", VK_CONTROL}, {"ctrl", VK_CONTROL},
+    {"alt", VK_MENU},        {"menu", VK_MENU},
+    {"pause", VK_PAUSE},     {"capslock", VK_CAPITAL},
 };
 
 std::string Lower(std::string s) {
@@ -118,7 +124,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std
     }
     std::string button = "left";
     in >> button;
-    e.button = button == "right" ? backend::ButtonRight
+    e.button = button == "right"    ? backend::ButtonRight
                : button == "middle" ? backend::ButtonMiddle
                                     : backend::ButtonLeft;
     if (button != "left" && button != "right" && button != "middle") {
