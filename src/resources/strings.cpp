@@ -4,6 +4,11 @@
 namespace bildsvep {
 
 const win::StringResource kStrings[] = {
+    {1, "Windows Bitmap"},
+    {2, "PM Bitmap"},
+    {7, "RGB"},
+    {9, "RLE4"},
+    {10, "RLE8"},
     {1000, "PWProtected"},
     {1001, "control.ini"},
     {1002, "ScreenSaver"},

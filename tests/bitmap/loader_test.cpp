@@ -1,0 +1,235 @@
+// The loader: palettes from both colour-table layouts, where the bits start, chunked reading,
+// and clean failure (result 0, palette 0, nothing left behind) for every kind of bad file.
+#include "bitmap/loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bitmap/dib_writer.h"
+#include "host/startup.h"
+#include "platform/gdi/internal.h"
+#include "support/platform_fixture.h"
+
+using namespace win;
+using namespace dibtest;
+
+namespace {
+
+class LoaderTest : public testing_support::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    programInstance = HINSTANCE(1);
+    dir_ = ::testing::TempDir() + "loader_" + std::to_string(getpid()) + "/";
+    mkdir(dir_.c_str(), 0700);
+    before_ = seam::Live();
+  }
+  void TearDown() override {
+    for (const std::string& p : written_) unlink(p.c_str());
+    rmdir(dir_.c_str());
+    HeadlessTest::TearDown();
+  }
+  std::string Write(const Bytes& bytes) {
+    std::string path = dir_ + "p" + std::to_string(written_.size()) + ".bmp";
+    WriteFile(path, bytes);
+    written_.push_back(path);
+    return path;
+  }
+
+  // Loads, checks the result against the expected pixels and palette, and deletes both again.
+  void ExpectLoads(const std::string& path, int width, int height,
+                   const std::vector<uint32_t>& pixels, const std::vector<uint32_t>& palette) {
+    HPALETTE pal(77);
+    HBITMAP b = LoadPicture(path, &pal);
+    ASSERT_TRUE(b);
+    const gdi::Bitmap* made = gdi::FindBitmap(b);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->width, width);
+    EXPECT_EQ(made->height, height);
+    EXPECT_EQ(made->pixels, pixels);
+    EXPECT_EQ(static_cast<bool>(pal), !palette.empty());
+    if (pal) {
+      std::vector<PALETTEENTRY> entries(300);
+      UINT n = GetPaletteEntries(pal, 0, 300, entries.data());
+      ASSERT_EQ(n, palette.size());
+      for (UINT i = 0; i < n; ++i) {
+        EXPECT_EQ(entries[i].peRed, (palette[i] >> 16) & 0xFF) << i;
+        EXPECT_EQ(entries[i].peGreen, (palette[i] >> 8) & 0xFF) << i;
+        EXPECT_EQ(entries[i].peBlue, palette[i] & 0xFF) << i;
+        EXPECT_EQ(entries[i].peFlags, 0) << i;
+      }
+      EXPECT_TRUE(DeleteObject(pal));
+    }
+    EXPECT_TRUE(DeleteObject(b));
+    ExpectNothingLeft();
+  }
+
+  void ExpectFails(const std::string& path) {
+    HPALETTE pal(77);
+    EXPECT_FALSE(LoadPicture(path, &pal));
+    EXPECT_FALSE(pal);
+    ExpectNothingLeft();
+  }
+
+  void ExpectNothingLeft() {
+    seam::LiveCounts now = seam::Live();
+    EXPECT_EQ(now.gdiObjects, before_.gdiObjects);
+    EXPECT_EQ(now.memoryBlocks, before_.memoryBlocks);
+    EXPECT_EQ(now.files, before_.files);
+    EXPECT_EQ(now.deviceContexts, before_.deviceContexts);
+  }
+
+  std::string dir_;
+  std::vector<std::string> written_;
+  seam::LiveCounts before_;
+};
+
+IndexPicture Sample8() {
+  IndexPicture p = SamplePicture(16);
+  for (uint8_t& v : p.index) v = static_cast<uint8_t>(v * 13 + 7);  // indices across 0..255
+  return p;
+}
+
+TEST_F(LoaderTest, EightBitsWithoutColoursUsedHaveAPaletteOf256) {
+  const IndexPicture p = Sample8();
+  const auto colors = SampleColors(256);
+  const Bytes packed = InfoHeader(7, 5, 8) + ColorTable(colors, 4) + PackIndexRows(p, 8);
+  ExpectLoads(Write(BitmapFile(packed)), 7, 5, Expected(p, colors), colors);
+}
+
+TEST_F(LoaderTest, ColoursUsedSetsThePaletteAndWhereTheBitsStart) {
+  const IndexPicture p = SamplePicture(16);
+  const auto colors = SampleColors(20);
+  const Bytes packed = InfoHeader(7, 5, 8, BI_RGB, 20) + ColorTable(colors, 4) +
+                       PackIndexRows(p, 8);  // the bits 80 bytes after the header
+  ExpectLoads(Write(BitmapFile(packed)), 7, 5, Expected(p, colors), colors);
+}
+
+TEST_F(LoaderTest, Os2FourBitsTakeTheirPaletteFromThreeByteEntries) {
+  const IndexPicture p = SamplePicture(16);
+  const auto colors = SampleColors(16);
+  const Bytes packed = CoreHeader(7, 5, 4) + ColorTable(colors, 3) + PackIndexRows(p, 4);
+  ASSERT_EQ(packed.size(), 12u + 48u + 5 * 4u);
+  ExpectLoads(Write(BitmapFile(packed)), 7, 5, Expected(p, colors), colors);
+}
+
+TEST_F(LoaderTest, TwentyFourBitsWithoutColoursUsedHaveNoPalette) {
+  const std::vector<uint32_t> rgb = {0x102030, 0xFFFFFF, 0x000000, 0x0A0B0C, 0x7F8081, 0x010000};
+  const Bytes packed = InfoHeader(3, 2, 24) + PackRgbRows(3, 2, rgb);
+  ExpectLoads(Write(BitmapFile(packed)), 3, 2, rgb, {});
+}
+
+TEST_F(LoaderTest, TwentyFourBitsWithColoursUsedHaveAPaletteAndBitsAfterIt) {
+  const std::vector<uint32_t> rgb = {0x102030, 0xFFFFFF, 0x000000, 0x0A0B0C};
+  const auto colors = SampleColors(16);
+  const Bytes packed =
+      InfoHeader(2, -2, 24, BI_RGB, 16) + ColorTable(colors, 4) + PackRgbRows(2, 2, rgb, true);
+  ExpectLoads(Write(BitmapFile(packed)), 2, 2, rgb, colors);
+}
+
+TEST_F(LoaderTest, RunLengthFilesLoad) {
+  const IndexPicture p = SamplePicture(16);
+  const auto colors = SampleColors(16);
+  ExpectLoads(Write(BitmapFile(InfoHeader(7, 5, 4, BI_RLE4) + ColorTable(colors, 4) +
+                               EncodeRunLength(p, 4))),
+              7, 5, Expected(p, colors), colors);
+  const IndexPicture q = Sample8();
+  const auto colors256 = SampleColors(256);
+  ExpectLoads(Write(BitmapFile(InfoHeader(7, 5, 8, BI_RLE8) + ColorTable(colors256, 4) +
+                               EncodeRunLength(q, 8))),
+              7, 5, Expected(q, colors256), colors256);
+}
+
+TEST_F(LoaderTest, TheOffsetOfBitsIsNotUsed) {
+  // Two bytes of gap before the stated offset: they are taken as the first pixel bytes.
+  const auto colors = SampleColors(4);
+  const Bytes packed =
+      InfoHeader(4, 1, 8, BI_RGB, 4) + ColorTable(colors, 4) + Bytes{3, 2} + Bytes{0, 1, 2, 3};
+  const std::vector<uint32_t> expected = {colors[3], colors[2], colors[0], colors[1]};
+  ExpectLoads(Write(BitmapFile(packed, 14 + 40 + 16 + 2)), 4, 1, expected, colors);
+}
+
+TEST_F(LoaderTest, LargeFilesAreReadInChunksOf32767Bytes) {
+  // 100 x 240 at 24 bits: 72000 bytes of bits, 72040 after the file header: three chunks.
+  std::vector<uint32_t> rgb(100 * 240);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>(i * 2654435761u) >> 8;
+  const std::string path = Write(BitmapFile(InfoHeader(100, 240, 24) + PackRgbRows(100, 240, rgb)));
+  // Reads: the file header, then the three chunks. Failing the fourth read fails the load;
+  // a fifth would never come.
+  seam::FailCall("_lread", 4);
+  ExpectFails(path);
+  seam::ClearFailures();
+  seam::FailCall("_lread", 5);
+  ExpectLoads(path, 100, 240, rgb, {});
+}
+
+TEST_F(LoaderTest, FilesThatAreNotBitmapsFail) {
+  const Bytes good = InfoHeader(1, 1, 24) + Bytes{1, 2, 3, 0};
+  ExpectFails(Write(BitmapFile(good, 0, "MB")));
+  ExpectFails(dir_ + "missing.bmp");
+  ExpectFails(dir_);
+  ExpectFails(Write(Bytes{'B', 'M', 0, 0}));
+  ExpectFails(Write(BitmapFile(Bytes{})));       // exactly 14 bytes
+  ExpectFails(Write(BitmapFile(Bytes{40, 0})));  // the header size cut short
+  ExpectFails(Write(BitmapFile(OtherHeader(108, 1, 1, 24) + Bytes{1, 2, 3, 0})));
+  ExpectFails(Write(BitmapFile(InfoHeader(1, 1, 24))));  // no bits
+}
+
+TEST_F(LoaderTest, HostileFilesFailCleanly) {
+  const auto colors = SampleColors(256);
+  struct Case {
+    const char* name;
+    Bytes packed;
+  } cases[] = {
+      {"BitsCutShort", InfoHeader(7, 5, 8) + ColorTable(colors, 4) + Bytes(5 * 8 - 2, 0)},
+      {"ColourTableCutShort", InfoHeader(7, 5, 8) + ColorTable(SampleColors(100), 4)},
+      {"ColoursUsedBeyondAPalette",
+       InfoHeader(1, 1, 8, BI_RGB, 300) + ColorTable(SampleColors(300), 4) + Bytes(4, 0)},
+      {"ColoursUsedThatWouldWrap", InfoHeader(1, 1, 24, BI_RGB, 0x40000001) + Bytes(64, 0)},
+      {"ZeroWidth", InfoHeader(0, 5, 24) + Bytes(64, 0)},
+      {"ZeroHeight", InfoHeader(5, 0, 24) + Bytes(64, 0)},
+      {"NegativeWidth", InfoHeader(-5, 5, 24) + Bytes(64, 0)},
+      {"HugeInTinyFile", InfoHeader(0x7FFFFFFF, 0x7FFFFFFF, 24) + Bytes(64, 0)},
+      {"Os2HugeInTinyFile", CoreHeader(65535, 65535, 8) + ColorTable(colors, 3) + Bytes(64, 0)},
+      {"SixteenBits", InfoHeader(2, 2, 16) + Bytes(64, 0)},
+      {"ThirtyTwoBits", InfoHeader(2, 2, 32) + Bytes(64, 0)},
+      {"BitFields", InfoHeader(2, 2, 32, BI_BITFIELDS) + Bytes(64, 0)},
+      {"RunPastTheRow", InfoHeader(2, 2, 8, BI_RLE8) + ColorTable(colors, 4) + Bytes{3, 1, 0, 1}},
+      {"NoEndOfBitmap", InfoHeader(2, 2, 8, BI_RLE8) + ColorTable(colors, 4) + Bytes{2, 1, 0, 0}},
+      {"DeltaBeyond", InfoHeader(2, 2, 8, BI_RLE8) + ColorTable(colors, 4) + Bytes{0, 2, 0, 9}},
+      {"AbsoluteLongerThanData",
+       InfoHeader(9, 2, 8, BI_RLE8) + ColorTable(colors, 4) + Bytes{0, 8, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectFails(Write(BitmapFile(c.packed)));
+  }
+}
+
+TEST_F(LoaderTest, PlatformFailuresFailTheLoadOrDropThePalette) {
+  const IndexPicture p = SamplePicture(16);
+  const auto colors = SampleColors(16);
+  const std::string path =
+      Write(BitmapFile(InfoHeader(7, 5, 4) + ColorTable(colors, 4) + PackIndexRows(p, 4)));
+  const auto pixels = Expected(p, colors);
+
+  for (const char* op :
+       {"OpenFile", "_llseek", "_lread", "GlobalLock", "GetDC", "CreateDIBitmap"}) {
+    SCOPED_TRACE(op);
+    seam::FailCall(op, 1);
+    ExpectFails(path);
+    seam::ClearFailures();
+  }
+  seam::FailCall("GlobalAlloc", 1);  // the packed block
+  ExpectFails(path);
+  seam::ClearFailures();
+  // The temporary palette block, the palette itself: the picture loads without a palette.
+  seam::FailCall("GlobalAlloc", 2);
+  ExpectLoads(path, 7, 5, pixels, {});
+  seam::ClearFailures();
+  seam::FailCall("CreatePalette", 1);
+  ExpectLoads(path, 7, 5, pixels, {});
+}
+
+}  // namespace
