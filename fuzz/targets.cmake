@@ -1,0 +1,10 @@
+# The fuzz targets: fuzz/<name>_fuzz.cpp becomes build-fuzz/fuzz_<name>.
+file(GLOB fuzz_sources CONFIGURE_DEPENDS ${BILDSVEP_FUZZ_DIR}/*_fuzz.cpp)
+foreach(source ${fuzz_sources})
+  get_filename_component(name ${source} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" name ${name})
+  add_executable(fuzz_${name} ${source} ${BILDSVEP_FUZZ_DIR}/harness.cpp)
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${BILDSVEP_FUZZ_DIR})
+  target_link_libraries(fuzz_${name} PRIVATE ${BILDSVEP_PROGRAM} platform_headless)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endforeach()
