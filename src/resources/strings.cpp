@@ -32,6 +32,7 @@ const win::StringResource kStrings[] = {
     {1050, "Darken"},
     {1051, "PlaySounds"},
     {1052, "NumFade"},
+    {1053, "PasswordMix"},
 };
 const size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 

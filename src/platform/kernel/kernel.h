@@ -29,6 +29,14 @@ int Utf8Length(const std::string& text);
 // The first `count` characters of UTF-8 text.
 std::string Utf8Prefix(const std::string& text, int count);
 
+// --- ANSI text (Windows-1252 bytes) ---
+// One byte per character; a character the code page lacks, or a malformed byte, becomes "?".
+std::string AnsiFromUtf8(const std::string& text);
+// Upper-cases ANSI bytes in place: a-z and the Latin-1 letters (å ä ö to Å Ä Ö), š œ ž ÿ.
+std::string& AnsiUpper(std::string& text);
+// Compares ANSI bytes without regard to case; <0, 0, >0.
+int AnsiCompareNoCase(const std::string& a, const std::string& b);
+
 // --- arithmetic ---
 // a * b / c computed in 64 bits, rounded half away from zero; -1 when c is 0.
 int MulDiv(int a, int b, int c);
