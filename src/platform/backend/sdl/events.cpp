@@ -1,0 +1,243 @@
+// Input: SDL events become backend events (keys with virtual-key codes, one character per text
+// event, the mouse in screen coordinates, focus and close requests); the wait until a deadline;
+// the clock.
+#include <time.h>
+
+#include <deque>
+
+#include "platform/backend/sdl/internal.h"
+#include "platform/user/constants.h"
+
+namespace win::sdl {
+namespace {
+
+std::deque<backend::Event> pending;
+
+// Keys outside letters and digits, by the key's meaning.
+struct KeyName {
+  SDL_Keycode sym;
+  uint32_t vk;
+};
+constexpr KeyName kNamedKeys[] = {
+    {SDLK_RETURN, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_TAB, VK_TAB},
+    {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_DELETE, VK_DELETE},
+    {SDLK_INSERT, VK_INSERT},
+    {SDLK_HOME, VK_HOME},
+    {SDLK_END, VK_END},
+    {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_LEFT, VK_LEFT},
+    {SDLK_UP, VK_UP},
+    {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},
+    {SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},
+    {SDLK_SPACE, VK_SPACE},
+    {SDLK_PAUSE, VK_PAUSE},
+    {SDLK_CAPSLOCK, VK_CAPITAL},
+    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
+    {SDLK_SCROLLLOCK, VK_SCROLL},
+    {SDLK_PRINTSCREEN, VK_SNAPSHOT},
+    {SDLK_KP_MULTIPLY, VK_MULTIPLY},
+    {SDLK_KP_PLUS, VK_ADD},
+    {SDLK_KP_MINUS, VK_SUBTRACT},
+    {SDLK_KP_PERIOD, VK_DECIMAL},
+    {SDLK_KP_DIVIDE, VK_DIVIDE},
+    {SDLK_LGUI, 0x5B},
+    {SDLK_RGUI, 0x5C},
+    {SDLK_APPLICATION, 0x5D},
+};
+
+// Punctuation keys by their place on the keyboard, as the platform's OEM codes are: on a
+// Swedish layout å, ä and ö get the codes of the keys they sit on.
+struct KeyPlace {
+  SDL_Scancode scancode;
+  uint32_t vk;
+};
+constexpr KeyPlace kPlacedKeys[] = {
+    {SDL_SCANCODE_SEMICOLON, 0xBA},  {SDL_SCANCODE_EQUALS, 0xBB},
+    {SDL_SCANCODE_COMMA, 0xBC},      {SDL_SCANCODE_MINUS, 0xBD},
+    {SDL_SCANCODE_PERIOD, 0xBE},     {SDL_SCANCODE_SLASH, 0xBF},
+    {SDL_SCANCODE_GRAVE, 0xC0},      {SDL_SCANCODE_LEFTBRACKET, 0xDB},
+    {SDL_SCANCODE_BACKSLASH, 0xDC},  {SDL_SCANCODE_RIGHTBRACKET, 0xDD},
+    {SDL_SCANCODE_APOSTROPHE, 0xDE}, {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+};
+
+uint8_t Modifiers(Uint16 mod) {
+  uint8_t m = 0;
+  if (mod & KMOD_SHIFT) m |= backend::ModShift;
+  if (mod & KMOD_CTRL) m |= backend::ModControl;
+  if (mod & KMOD_ALT) m |= backend::ModAlt;
+  return m;
+}
+
+SDL_Window* WindowOf(backend::SurfaceId id) {
+  SurfaceState* s = FindSurface(id);
+  return s ? s->window : nullptr;
+}
+
+// Window coordinates to the layer's screen coordinates.
+void ToScreen(backend::SurfaceId id, int x, int y, int32_t* sx, int32_t* sy) {
+  int wx = 0, wy = 0;
+  if (SDL_Window* w = WindowOf(id)) SDL_GetWindowPosition(w, &wx, &wy);
+  *sx = wx + x - state.screenX;
+  *sy = wy + y - state.screenY;
+}
+
+void Push(const backend::Event& e) {
+  pending.push_back(e);
+}
+
+void TranslateKey(const SDL_KeyboardEvent& k) {
+  backend::Event e;
+  e.type = k.type == SDL_KEYDOWN ? backend::EventType::KeyDown : backend::EventType::KeyUp;
+  e.surface = SurfaceOfWindow(k.windowID);
+  e.vk = VirtualKey(k.keysym.sym, k.keysym.scancode);
+  e.modifiers = Modifiers(k.keysym.mod);
+  e.repeat = k.repeat != 0;
+  Push(e);
+}
+
+// One event per character: the layer posts one WM_CHAR each.
+void TranslateText(const SDL_TextInputEvent& t) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(t.text);
+  while (*s) {
+    int n = *s < 0x80             ? 1
+            : (*s & 0xE0) == 0xC0 ? 2
+            : (*s & 0xF0) == 0xE0 ? 3
+            : (*s & 0xF8) == 0xF0 ? 4
+                                  : 0;
+    if (n == 0) {  // a stray continuation byte
+      ++s;
+      continue;
+    }
+    backend::Event e;
+    e.type = backend::EventType::Text;
+    e.surface = SurfaceOfWindow(t.windowID);
+    int i = 0;
+    for (; i < n && s[i]; ++i) e.text[i] = static_cast<char>(s[i]);
+    s += i;
+    if (i == n) Push(e);
+  }
+}
+
+void TranslateWindow(const SDL_WindowEvent& w) {
+  backend::SurfaceId id = SurfaceOfWindow(w.windowID);
+  if (!id) return;
+  backend::Event e;
+  e.surface = id;
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: e.type = backend::EventType::Close; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = backend::EventType::FocusGained; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: e.type = backend::EventType::FocusLost; break;
+    case SDL_WINDOWEVENT_EXPOSED: Reshow(id); return;
+    default: return;
+  }
+  Push(e);
+}
+
+void Translate(const SDL_Event& ev) {
+  backend::Event e;
+  switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: TranslateKey(ev.key); break;
+    case SDL_TEXTINPUT: TranslateText(ev.text); break;
+    case SDL_MOUSEMOTION:
+      e.type = backend::EventType::MouseMove;
+      e.surface = SurfaceOfWindow(ev.motion.windowID);
+      ToScreen(e.surface, ev.motion.x, ev.motion.y, &e.x, &e.y);
+      e.modifiers = Modifiers(SDL_GetModState());
+      Push(e);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const SDL_MouseButtonEvent& b = ev.button;
+      if (b.button == SDL_BUTTON_LEFT)
+        e.button = backend::ButtonLeft;
+      else if (b.button == SDL_BUTTON_RIGHT)
+        e.button = backend::ButtonRight;
+      else if (b.button == SDL_BUTTON_MIDDLE)
+        e.button = backend::ButtonMiddle;
+      else
+        break;  // the platform knows three buttons
+      e.type = b.type == SDL_MOUSEBUTTONDOWN ? backend::EventType::ButtonDown
+                                             : backend::EventType::ButtonUp;
+      e.surface = SurfaceOfWindow(b.windowID);
+      e.clicks = b.clicks;
+      ToScreen(e.surface, b.x, b.y, &e.x, &e.y);
+      e.modifiers = Modifiers(SDL_GetModState());
+      Push(e);
+      break;
+    }
+    case SDL_WINDOWEVENT: TranslateWindow(ev.window); break;
+    case SDL_SYSWMEVENT: WatchX(ev.syswm.msg); break;
+    case SDL_QUIT:
+      e.type = backend::EventType::Quit;
+      Push(e);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scancode) {
+  if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint32_t>('A' + (sym - SDLK_a));
+  if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<uint32_t>('0' + (sym - SDLK_0));
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + static_cast<uint32_t>(sym - SDLK_F1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+    return VK_NUMPAD0 + 1 + static_cast<uint32_t>(sym - SDLK_KP_1);
+  if (sym == SDLK_KP_0) return VK_NUMPAD0;
+  for (const KeyName& k : kNamedKeys)
+    if (k.sym == sym) return k.vk;
+  for (const KeyPlace& k : kPlacedKeys)
+    if (k.scancode == scancode) return k.vk;
+  // Letters of other layouts still type as letters: use the key's place on a US keyboard.
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return static_cast<uint32_t>('A' + (scancode - SDL_SCANCODE_A));
+  return 0xFF;
+}
+
+bool PollEvent(backend::Event* event) {
+  SDL_Event ev;
+  while (pending.empty() && SDL_PollEvent(&ev)) Translate(ev);
+  if (pending.empty()) return false;
+  *event = pending.front();
+  pending.pop_front();
+  return true;
+}
+
+void WaitEvent(bool hasDeadline, uint32_t deadline) {
+  while (pending.empty()) {
+    int timeout = -1;
+    if (hasDeadline) {
+      // Wrap-safe: the tick count runs over 2^32 every 49.7 days.
+      int32_t left = static_cast<int32_t>(deadline - Ticks());
+      if (left <= 0) return;
+      timeout = left;
+    }
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, timeout))
+      Translate(ev);
+    else if (!hasDeadline)
+      return;  // an error: let the caller look again rather than spin here
+  }
+}
+
+uint32_t Ticks() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  uint64_t ms =
+      static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+}  // namespace win::sdl

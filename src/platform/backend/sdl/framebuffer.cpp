@@ -1,0 +1,64 @@
+// Presenting: the dirty rectangles of the layer's pixels go into the window's framebuffer (an
+// X shared-memory image) and only those rectangles are sent to the X server.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend/sdl/internal.h"
+
+namespace win::sdl {
+namespace {
+
+// The layer's pixels are 0x00RRGGBB, which is SDL's RGB888.
+bool SameLayout(Uint32 format) {
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+void CopyRect(const uint32_t* pixels, int stride, SDL_Surface* fb, const SDL_Rect& r) {
+  const uint32_t* src = pixels + static_cast<size_t>(r.y) * stride + r.x;
+  uint8_t* dst = static_cast<uint8_t*>(fb->pixels) + static_cast<size_t>(r.y) * fb->pitch +
+                 static_cast<size_t>(r.x) * fb->format->BytesPerPixel;
+  if (SameLayout(fb->format->format)) {
+    for (int y = 0; y < r.h; ++y)
+      std::memcpy(dst + static_cast<size_t>(y) * fb->pitch, src + static_cast<size_t>(y) * stride,
+                  static_cast<size_t>(r.w) * 4);
+    return;
+  }
+  SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, stride * 4, fb->format->format, dst,
+                    fb->pitch);
+}
+
+}  // namespace
+
+void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
+                    int height, const backend::PresentRect* rects, int count) {
+  SurfaceState* s = FindSurface(id);
+  if (!s || !pixels || count <= 0) return;
+  // Fetched every time: SDL makes a new one after the window changed size.
+  SDL_Surface* fb = SDL_GetWindowSurface(s->window);
+  if (!fb) return;
+  int w = std::min(width, fb->w), h = std::min(height, fb->h);
+  std::vector<SDL_Rect> shown;
+  shown.reserve(count);
+  if (SDL_MUSTLOCK(fb) && SDL_LockSurface(fb) != 0) return;
+  for (int k = 0; k < count; ++k) {
+    int x0 = std::max(0, rects[k].x), y0 = std::max(0, rects[k].y);
+    int x1 = std::min(w, rects[k].x + rects[k].w), y1 = std::min(h, rects[k].y + rects[k].h);
+    if (x1 <= x0 || y1 <= y0) continue;
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    CopyRect(pixels, stride, fb, r);
+    shown.push_back(r);
+  }
+  if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
+  if (!shown.empty() && s->visible)
+    SDL_UpdateWindowSurfaceRects(s->window, shown.data(), static_cast<int>(shown.size()));
+}
+
+void Reshow(backend::SurfaceId id) {
+  SurfaceState* s = FindSurface(id);
+  if (!s || !s->visible) return;
+  SDL_Surface* fb = SDL_GetWindowSurface(s->window);
+  if (fb) SDL_UpdateWindowSurface(s->window);
+}
+
+}  // namespace win::sdl

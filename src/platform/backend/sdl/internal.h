@@ -1,0 +1,82 @@
+// State shared by the sdl backend's files: the surfaces and their SDL windows, the Xlib
+// connection of our own, and the queue of translated events.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Xlib's None would otherwise replace an enumerator of the driver table.
+#pragma push_macro("None")
+#undef None
+#include "platform/backend/driver.h"
+#pragma pop_macro("None")
+
+struct _XDisplay;
+struct SDL_SysWMmsg;
+
+namespace win::sdl {
+
+struct SurfaceState {
+  SDL_Window* window = nullptr;
+  uint32_t flags = 0;  // backend::SurfaceFlags
+  bool visible = false;
+};
+
+struct State {
+  _XDisplay* x = nullptr;  // our own connection: capture and screen facts, never SDL's
+  int screenX = 0, screenY = 0, screenWidth = 640, screenHeight = 480;
+  int dpiX = 96, dpiY = 96;
+  std::map<backend::SurfaceId, SurfaceState> surfaces;
+  backend::SurfaceId nextSurface = 1;
+  backend::SurfaceId grabbed = 0;  // the surface that takes all input
+  SDL_Cursor* waitCursor = nullptr;
+};
+extern State state;
+
+SurfaceState* FindSurface(backend::SurfaceId id);
+backend::SurfaceId SurfaceOfWindow(uint32_t sdlWindowId);
+
+// --- video.cpp ---
+bool OpenVideo(std::string* reason);
+void CloseVideo();
+void ScreenSize(int* width, int* height);
+void ScreenDpi(int* dpiX, int* dpiY);
+backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t flags,
+                                 const char* title);
+void DestroySurface(backend::SurfaceId id);
+void MoveSurface(backend::SurfaceId id, int x, int y, int width, int height);
+void ShowSurface(backend::SurfaceId id, bool visible);
+void RaiseSurface(backend::SurfaceId id);
+void LowerSurface(backend::SurfaceId id);
+void GrabInput(backend::SurfaceId id);
+// Sees every X event of SDL's connection before SDL acts on it.
+void WatchX(const SDL_SysWMmsg* msg);
+void GetCursorPos(int* x, int* y);
+void SetCursorPos(int x, int y);
+void ShowCursor(bool visible);
+void WaitCursor(bool on);
+
+// --- framebuffer.cpp ---
+void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
+                    int height, const backend::PresentRect* rects, int count);
+// Shows the whole window again from its framebuffer (after X lost what it showed).
+void Reshow(backend::SurfaceId id);
+
+// --- capture.cpp ---
+bool CaptureDesktop(uint32_t* pixels, int width, int height);
+
+// --- events.cpp ---
+bool PollEvent(backend::Event* event);
+void WaitEvent(bool hasDeadline, uint32_t deadline);
+uint32_t Ticks();
+// The virtual-key code of a key; 0xFF for a key the platform has no code for.
+uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scancode);
+
+// --- audio.cpp ---
+bool PlayPcm(const int16_t* samples, uint32_t frames, const char* name);
+void StopPcm();
+
+}  // namespace win::sdl

@@ -1,0 +1,267 @@
+// The X display and the SDL windows: start-up, screen facts, one borderless window per surface,
+// the input grab and the cursor.
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend/sdl/internal.h"
+
+namespace win::sdl {
+
+State state;
+
+SurfaceState* FindSurface(backend::SurfaceId id) {
+  auto it = state.surfaces.find(id);
+  return it == state.surfaces.end() ? nullptr : &it->second;
+}
+
+backend::SurfaceId SurfaceOfWindow(uint32_t sdlWindowId) {
+  for (auto& [id, s] : state.surfaces)
+    if (SDL_GetWindowID(s.window) == sdlWindowId) return id;
+  return 0;
+}
+
+namespace {
+
+int Dpi(int pixels, int millimetres) {
+  if (pixels <= 0 || millimetres <= 0) return 96;
+  return static_cast<int>(std::lround(pixels * 25.4 / millimetres));
+}
+
+// The union of all displays: without a window manager full-screen mode would not resize the
+// window, so the saver is simply made this big.
+void MeasureScreen() {
+  int n = SDL_GetNumVideoDisplays();
+  bool any = false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+    if (!any) {
+      x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+      any = true;
+    } else {
+      x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+      x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+    }
+  }
+  int screen = DefaultScreen(state.x);
+  if (!any) {
+    x0 = 0, y0 = 0, x1 = DisplayWidth(state.x, screen), y1 = DisplayHeight(state.x, screen);
+  }
+  state.screenX = x0, state.screenY = y0;
+  state.screenWidth = x1 - x0, state.screenHeight = y1 - y0;
+  state.dpiX = Dpi(DisplayWidth(state.x, screen), DisplayWidthMM(state.x, screen));
+  state.dpiY = Dpi(DisplayHeight(state.x, screen), DisplayHeightMM(state.x, screen));
+}
+
+Window XWindowOf(SDL_Window* window, Display** display) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  *display = info.info.x11.display;
+  return info.info.x11.window;
+}
+
+void SetGrab(SDL_Window* window, bool on) {
+  SDL_SetWindowMouseGrab(window, on ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowKeyboardGrab(window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace
+
+bool OpenVideo(std::string* reason) {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) {
+    *reason = "DISPLAY is not set";
+    return false;
+  }
+  state.x = XOpenDisplay(nullptr);
+  if (!state.x) {
+    *reason = std::string("cannot open display \"") + name + "\"";
+    return false;
+  }
+  // Without the x11 driver forced SDL would fall back silently to an off-screen one.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A window surface backed by OpenGL costs far more CPU than plain shared-memory images.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Closing is the window manager's decision (the saver refuses it), never SDL's.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *reason = SDL_GetError();
+    XCloseDisplay(state.x);
+    state.x = nullptr;
+    return false;
+  }
+  MeasureScreen();
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return true;
+}
+
+void CloseVideo() {
+  for (auto& [id, s] : state.surfaces) SDL_DestroyWindow(s.window);
+  state.surfaces.clear();
+  if (state.waitCursor) SDL_FreeCursor(state.waitCursor);
+  state.waitCursor = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+  if (state.x) XCloseDisplay(state.x);
+  state.x = nullptr;
+}
+
+void ScreenSize(int* width, int* height) {
+  *width = state.screenWidth;
+  *height = state.screenHeight;
+}
+
+void ScreenDpi(int* dpiX, int* dpiY) {
+  *dpiX = state.dpiX;
+  *dpiY = state.dpiY;
+}
+
+backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t flags,
+                                 const char* title) {
+  // The layer draws every frame and caption itself.
+  Uint32 sdlFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+  if (flags & backend::SurfaceTopmost) sdlFlags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (flags & backend::SurfaceGrab)
+    sdlFlags |= SDL_WINDOW_SKIP_TASKBAR;
+  else if (flags & backend::SurfacePopup)
+    sdlFlags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  SDL_Window* window = SDL_CreateWindow(title ? title : "", x + state.screenX, y + state.screenY,
+                                        std::max(1, width), std::max(1, height), sdlFlags);
+  if (!window) return 0;
+  backend::SurfaceId id = state.nextSurface++;
+  state.surfaces[id] = SurfaceState{window, flags, false};
+  return id;
+}
+
+void DestroySurface(backend::SurfaceId id) {
+  SurfaceState* s = FindSurface(id);
+  if (!s) return;
+  if (state.grabbed == id) GrabInput(0);
+  SDL_DestroyWindow(s->window);
+  state.surfaces.erase(id);
+}
+
+void MoveSurface(backend::SurfaceId id, int x, int y, int width, int height) {
+  SurfaceState* s = FindSurface(id);
+  if (!s) return;
+  SDL_SetWindowPosition(s->window, x + state.screenX, y + state.screenY);
+  int w, h;
+  SDL_GetWindowSize(s->window, &w, &h);
+  if (w != width || h != height)
+    SDL_SetWindowSize(s->window, std::max(1, width), std::max(1, height));
+}
+
+void ShowSurface(backend::SurfaceId id, bool visible) {
+  SurfaceState* s = FindSurface(id);
+  if (!s || s->visible == visible) return;
+  s->visible = visible;
+  if (!visible) {
+    if (state.grabbed == id) GrabInput(0);
+    SDL_HideWindow(s->window);
+    return;
+  }
+  // Mapping waits for the X server, so the window is viewable when the grab is asked for.
+  SDL_ShowWindow(s->window);
+  if (s->flags & backend::SurfaceGrab) GrabInput(id);
+}
+
+void RaiseSurface(backend::SurfaceId id) {
+  if (SurfaceState* s = FindSurface(id); s && s->visible) SDL_RaiseWindow(s->window);
+}
+
+void LowerSurface(backend::SurfaceId id) {
+  SurfaceState* s = FindSurface(id);
+  if (!s) return;
+  // SDL has no call for it.
+  Display* display = nullptr;
+  if (Window w = XWindowOf(s->window, &display)) {
+    XLowerWindow(display, w);
+    XFlush(display);
+  }
+}
+
+void GrabInput(backend::SurfaceId id) {
+  if (state.grabbed && state.grabbed != id)
+    if (SurfaceState* old = FindSurface(state.grabbed)) SetGrab(old->window, false);
+  state.grabbed = 0;
+  SurfaceState* s = FindSurface(id);
+  if (!s) return;
+  state.grabbed = id;
+  // SDL holds the grab only while the window has the focus; being told when something else
+  // covers it keeps it on top as well.
+  SetGrab(s->window, true);
+  Display* display = nullptr;
+  if (Window w = XWindowOf(s->window, &display)) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, w, &a))
+      XSelectInput(display, w, a.your_event_mask | VisibilityChangeMask);
+    XFlush(display);
+  }
+}
+
+// SDL lets go of its grab whenever the window loses the focus, so a client that takes the focus
+// (or raises a window over the saver) would get the user's keys. The saver takes both back at
+// once; the grab follows as soon as SDL sees the focus return.
+void WatchX(const SDL_SysWMmsg* msg) {
+  if (msg->subsystem != SDL_SYSWM_X11 || !state.grabbed) return;
+  SurfaceState* s = FindSurface(state.grabbed);
+  if (!s) return;
+  Display* display = nullptr;
+  Window w = XWindowOf(s->window, &display);
+  const XEvent& e = msg->msg.x11.event;
+  if (!w || e.xany.window != w) return;
+  bool focusTaken = e.type == FocusOut && e.xfocus.mode != NotifyGrab &&
+                    e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyInferior &&
+                    e.xfocus.detail != NotifyPointer;
+  bool covered = e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured;
+  if (!focusTaken && !covered) return;
+  XRaiseWindow(display, w);
+  if (focusTaken) XSetInputFocus(display, w, RevertToParent, CurrentTime);
+  XFlush(display);
+}
+
+// Asked of the X server each time on our own connection: SDL's global mouse state is a cache
+// that misses pointer moves SDL gets no event for (XTest's absolute moves among them), and a
+// read right after a warp must see where the server put the pointer.
+void GetCursorPos(int* x, int* y) {
+  Window root, child;
+  int rx = 0, ry = 0, wx, wy;
+  unsigned int mask;
+  if (!state.x || !XQueryPointer(state.x, DefaultRootWindow(state.x), &root, &child, &rx, &ry, &wx,
+                                 &wy, &mask)) {
+    SDL_GetGlobalMouseState(&rx, &ry);
+  }
+  *x = rx - state.screenX;
+  *y = ry - state.screenY;
+}
+
+void SetCursorPos(int x, int y) {
+  if (!state.x) {
+    SDL_WarpMouseGlobal(x + state.screenX, y + state.screenY);
+    return;
+  }
+  XWarpPointer(state.x, None, DefaultRootWindow(state.x), 0, 0, 0, 0, x + state.screenX,
+               y + state.screenY);
+  XFlush(state.x);
+}
+
+void ShowCursor(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WaitCursor(bool on) {
+  if (on && !state.waitCursor) state.waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  SDL_SetCursor(on && state.waitCursor ? state.waitCursor : SDL_GetDefaultCursor());
+}
+
+}  // namespace win::sdl
