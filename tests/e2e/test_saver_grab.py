@@ -1,0 +1,46 @@
+"""While `bildsvep /s` runs, keyboard and pointer belong to it: a client that had the focus
+and the pointer, and that then raises its window over the saver and takes the focus back,
+still receives none of the keys and clicks sent. Once the saver has ended, the same input
+reaches that client again."""
+
+import select
+import unittest
+
+import xsession as xs
+
+
+class SaverGrab(unittest.TestCase):
+    def test_no_other_client_gets_the_input(self):
+        with xs.Session(640, 480) as s:
+            xs.standard_desktop(640, 480).draw(s.x)
+            victim, window = s.victim(200, 150, 240, 180)
+
+            def next_event():
+                # The bystander prints one line per key or button press it receives.
+                if not select.select([victim.stdout], [], [], 5)[0]:
+                    return "nothing within 5 s"
+                return victim.stdout.readline().strip()
+
+            for action in (["key", "a"], ["click", "1"]):
+                with self.subTest(action=action[0]):
+                    s.xdotool("mousemove", 320, 240)
+                    s.x.focus(window)
+                    p, _ = s.start_saver()
+                    self.assertNotEqual(s.x.top_level_windows()[-1], window)
+                    # The bystander takes the focus and puts its window on top ...
+                    s.x.raise_window(window)
+                    s.x.focus(window)
+                    # ... and the saver takes both back.
+                    xs.wait_until(lambda: s.x.top_level_windows()[-1] != window, 5,
+                                  "the saver back on top")
+                    s.xdotool(*action)
+                    self.assertEqual(xs.exit_status(p, 5), 0)
+                    # Input after the end reaches the bystander: it is a fair witness, and
+                    # the first thing it reports must be this, not the input sent before.
+                    s.xdotool(*action)
+                    expected = "KeyPress" if action[0] == "key" else "ButtonPress"
+                    self.assertEqual(next_event(), expected, "the bystander's first event")
+
+
+if __name__ == "__main__":
+    unittest.main()

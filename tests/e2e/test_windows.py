@@ -1,0 +1,60 @@
+"""Top-level windows other than the saver are X windows of their own on the sdl backend: two
+plain captioned windows (the test program bildsvep-window) show at their places with the
+caption and frame the window manager of the layer draws, the later one above; a click brings
+the other to the front and makes it the active one; Escape closes both."""
+
+import unittest
+
+import xsession as xs
+
+TEAL = xs.rgb(0, 128, 128)
+RED, BLUE = xs.rgb(220, 0, 0), xs.rgb(0, 0, 220)
+ACTIVE_CAPTION = xs.rgb(0, 0, 128)
+# The windows: "Röd" at 40,40 and "Blå" at 200,120, 240x160 each.
+RED_WINDOW, BLUE_WINDOW = (40, 40, 240, 160), (200, 120, 240, 160)
+
+
+def inside(rect, dx, dy):
+    return rect[0] + dx, rect[1] + dy
+
+
+class Windows(unittest.TestCase):
+    def test_two_windows_of_their_own(self):
+        with xs.Session(640, 480) as s:
+            s.x.set_root(TEAL)
+            before = len(s.x.top_level_windows())
+            p = s.start([xs.WINDOW_TOOL])
+
+            def at(x, y):
+                return s.x.screenshot(x, y, 1, 1).pixels[0]
+
+            def caption_of(rect):
+                return at(*inside(rect, rect[2] // 2 + 40, 10))
+
+            # Both shown: red client, blue client over it where they overlap.
+            xs.wait_until(lambda: at(*inside(RED_WINDOW, 60, 100)) == RED and
+                          at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "both windows")
+            self.assertEqual(len(s.x.top_level_windows()) - before, 2, "two X windows")
+            overlap = (250, 150)
+            self.assertEqual(at(*overlap), BLUE)
+            self.assertEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
+            self.assertNotEqual(caption_of(RED_WINDOW), ACTIVE_CAPTION)
+            self.assertEqual(at(0, 0), TEAL)
+            self.assertEqual(at(RED_WINDOW[0] - 1, RED_WINDOW[1]), TEAL)
+
+            # A click on the red window's client area: it comes to the front and is active.
+            s.xdotool("mousemove", 100, 150)
+            s.xdotool("click", 1)
+            xs.wait_until(lambda: at(*overlap) == RED, 5, "the red window in front")
+            xs.wait_until(lambda: caption_of(RED_WINDOW) == ACTIVE_CAPTION, 5,
+                          "the red window's caption active")
+            self.assertNotEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
+            self.assertEqual(at(*inside(BLUE_WINDOW, 200, 100)), BLUE)
+
+            s.xdotool("key", "Escape")
+            self.assertEqual(xs.exit_status(p, 10), 0)
+            self.assertEqual(len(s.x.top_level_windows()), before, "both windows gone")
+
+
+if __name__ == "__main__":
+    unittest.main()
