@@ -6,6 +6,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/resources.h"
 #include "platform/seams.h"
+#include "platform/sound/sound.h"
 #include "platform/types.h"
 #include "platform/user/constants.h"
 #include "platform/user/dialog.h"
