@@ -1,8 +1,10 @@
 #include "platform/seams.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
+#include "platform/gdi/internal.h"
 #include "platform/internal/live.h"
 
 namespace win::seam {
@@ -14,6 +16,8 @@ struct Failure {
 std::map<std::string, Failure, std::less<>> failures;
 TraceSink traceSink = nullptr;
 uint32_t runStart = 0;
+bool copyCheck = false;
+CopyCheckCounts copyChecks;
 
 void AppendEscaped(std::string& out, std::string_view text) {
   out += '"';
@@ -80,6 +84,39 @@ void SetRunStart(uint32_t ticks) {
 }
 uint32_t RunStart() {
   return runStart;
+}
+
+void EnableCopyCheck(bool on) { copyCheck = on; }
+bool CopyCheckEnabled() { return copyCheck; }
+CopyCheckCounts CopyChecks() { return copyChecks; }
+
+void CheckCopy(HWND window, HBITMAP copy, const RECT* area) {
+  ++copyChecks.checks;
+  gdi::Bitmap* bitmap = gdi::FindBitmap(copy);
+  gdi::Target t;
+  if (!bitmap || !user::WindowTarget(window, true, &t)) {
+    ++copyChecks.mismatches;
+    TraceEvent("copy-mismatch").Str("reason", bitmap ? "no window" : "no bitmap").Emit();
+    return;
+  }
+  RECT r{0, 0, bitmap->width, bitmap->height};
+  if (area) IntersectRect(&r, &r, area);
+  // Only what the window can show: its client area within its surface.
+  RECT shown = t.clip;
+  OffsetRect(&shown, -t.originX, -t.originY);
+  IntersectRect(&r, &r, &shown);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const uint32_t* w = t.pixels + static_cast<size_t>(y + t.originY) * t.stride + t.originX;
+    const uint32_t* b = bitmap->pixels.data() + static_cast<size_t>(y) * bitmap->width;
+    if (std::memcmp(w + r.left, b + r.left, static_cast<size_t>(r.right - r.left) * 4) == 0)
+      continue;
+    for (int x = r.left; x < r.right; ++x) {
+      if (w[x] == b[x]) continue;
+      ++copyChecks.mismatches;
+      TraceEvent("copy-mismatch").Pair("at", x, y).Int("window", w[x]).Int("copy", b[x]).Emit();
+      return;
+    }
+  }
 }
 
 TraceEvent::TraceEvent(const char* name) : enabled_(traceSink != nullptr) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/types.h"
+
 namespace win::seam {
 
 // The nth call (1 = the next) of `operation` from now on fails. Names are those of the platform
@@ -53,6 +55,20 @@ class TraceEvent {
   std::string line_;
   bool enabled_;
 };
+
+// --- copy check: tests compare a window with the off-screen bitmap that mirrors it ---
+// Off unless a test turns it on; the engine then calls CheckCopy after each drawing step.
+void EnableCopyCheck(bool on);
+bool CopyCheckEnabled();
+// Compares the window's client pixels within `area` (client coordinates; null: the whole
+// bitmap) with the same pixels of `copy`; a difference is counted and traced as
+// "copy-mismatch" with the first differing pixel.
+void CheckCopy(HWND window, HBITMAP copy, const RECT* area);
+struct CopyCheckCounts {
+  long long checks = 0;
+  long long mismatches = 0;
+};
+CopyCheckCounts CopyChecks();
 
 // Milliseconds of the clock at which the run started (the trace's t = 0).
 void SetRunStart(uint32_t ticks);

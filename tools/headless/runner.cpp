@@ -1,7 +1,10 @@
 // Options of bildsvep-headless:
 //   --screen WxH  --dpi X,Y  --desktop FILE  --config DIR  --clock MS  --for MS
 //   --frames DIR  --every MS  --trace FILE  --input FILE  --fail OPERATION:N
-//   --instance-lock FILE  -- COMMAND LINE...
+//   --instance-lock FILE  --check-copy  --dialog ID  -- COMMAND LINE...
+// --dialog ID shows dialog template ID alone (OK and Cancel end it) instead of the program.
+// --check-copy has the engine compare the saver window with its off-screen copy after every
+// drawing step; the trace then ends with a "copy-check" count before "cursor" and "live".
 // Times in frame names, the trace and the input script are milliseconds since the run's start.
 #include "headless/runner.h"
 
@@ -21,6 +24,22 @@ namespace {
 
 FILE* traceFile = nullptr;
 
+// --dialog ID: the template shown with a procedure that handles nothing but OK and Cancel.
+uintptr_t dialogTemplate = 0;
+win::BOOL ShowDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
+  if (message == win::WM_INITDIALOG) return win::TRUE;
+  if (message == win::WM_COMMAND && (win::LOWORD(wParam) == win::IDOK || win::LOWORD(wParam) == win::IDCANCEL)) {
+    win::EndDialog(dialog, win::LOWORD(wParam));
+    return win::TRUE;
+  }
+  return win::FALSE;
+}
+int ShowDialog(win::HINSTANCE instance, win::HINSTANCE, const char*, int) {
+  int result = win::DialogBox(instance, dialogTemplate, win::HWND(), ShowDialogProc);
+  win::seam::TraceEvent("dialog-ended").Int("result", result).Emit();
+  return result < 0 ? 1 : 0;
+}
+
 void WriteTrace(const std::string& line) {
   if (!traceFile) return;
   fputs(line.c_str(), traceFile);
@@ -32,7 +51,7 @@ int Usage(const std::string& problem) {
             << "usage: bildsvep-headless [--screen WxH] [--dpi X,Y] [--desktop FILE] "
                "[--config DIR] [--clock MS] [--for MS] [--frames DIR] [--every MS] "
                "[--trace FILE] [--input FILE] [--fail OPERATION:N] [--instance-lock FILE] "
-               "[-- COMMAND LINE]\n";
+               "[--check-copy] [--dialog ID] [-- COMMAND LINE]\n";
   return 2;
 }
 
@@ -97,6 +116,7 @@ int Main(const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, int>> failures;
   std::string commandLine = "/s";
   bool lockGiven = false;
+  bool checkCopy = false;
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -107,6 +127,10 @@ int Main(const std::vector<std::string>& args) {
         commandLine += args[k];
       }
       break;
+    }
+    if (a == "--check-copy") {
+      checkCopy = true;
+      continue;
     }
     if (i + 1 >= args.size()) return Usage("missing value after " + a);
     const std::string& v = args[++i];
@@ -119,6 +143,9 @@ int Main(const std::vector<std::string>& args) {
       if (!ParsePair(v, ',', &config.dpiX, &config.dpiY)) return Usage("bad dpi " + v);
     } else if (a == "--desktop") {
       desktopPath = v;
+    } else if (a == "--dialog") {
+      if (!ParseUnsigned(v, 65535, &n) || n == 0) return Usage("bad dialog template " + v);
+      dialogTemplate = static_cast<uintptr_t>(n);
     } else if (a == "--config") {
       configDir = v;
     } else if (a == "--clock") {
@@ -177,11 +204,12 @@ int Main(const std::vector<std::string>& args) {
   win::headless::Install(config);
   win::seam::SetRunStart(config.clockStart);
   for (const auto& [operation, nth] : failures) win::seam::FailCall(operation, nth);
+  win::seam::EnableCopyCheck(checkCopy);
 
   win::RunOptions options;
   options.commandLine = commandLine.c_str();
   options.instanceLockPath = lockPath.c_str();
-  int code = win::RunModule(bildsvep::Resources(), WinMain, options);
+  int code = win::RunModule(bildsvep::Resources(), dialogTemplate ? ShowDialog : WinMain, options);
 
   int status;
   if (win::headless::TimeRanOut() || win::headless::RanIdle()) {
@@ -194,6 +222,11 @@ int Main(const std::vector<std::string>& args) {
     status = code;
   }
   if (traceFile) {
+    if (checkCopy) {
+      win::seam::CopyCheckCounts checks = win::seam::CopyChecks();
+      fprintf(traceFile, "{\"t\":%u,\"event\":\"copy-check\",\"checks\":%lld,\"mismatches\":%lld}\n",
+              win::headless::Elapsed(), checks.checks, checks.mismatches);
+    }
     win::POINT cursor;
     win::GetCursorPos(&cursor);
     fprintf(traceFile, "{\"t\":%u,\"event\":\"cursor\",\"x\":%d,\"y\":%d}\n",

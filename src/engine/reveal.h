@@ -1,0 +1,28 @@
+// The picture reveal and darkening: the per-pass unit counts and the steps that the slide calls
+// at every pixel step while a picture is shown.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win.h"
+
+// --- module state of the reveal ---
+extern uint16_t revealPhase;  // 0, 1, 2 reveal; 10, 11, 12 darkening
+extern uint32_t revealRemaining;
+extern uint32_t revealTotal;
+extern uint16_t revealQuota;
+extern uint16_t darkenSteps;
+extern uint16_t spiralX;
+extern uint16_t spiralY;
+extern uint16_t spiralDir;  // 0 right, 1 down, 2 left, 3 up
+extern uint16_t spiralLeft;
+extern uint16_t spiralTop;
+extern uint16_t spiralRight;
+extern uint16_t spiralBottom;
+
+// One step of the reveal or darkening, with the window's context, a memory context holding
+// screenCopy and a spare memory context.
+void RevealStepFaded(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
+void RevealStepPlain(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
+// Sets every pixel state of the current picture's bands to 0.
+void ClearPixelStates();
