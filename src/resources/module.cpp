@@ -8,7 +8,7 @@ const win::ModuleResources& Resources() {
                                               kStrings,   kStringCount,
                                               kIcons,     kIconCount,
                                               nullptr,    0,
-                                              nullptr,    0};
+                                              kDialogs,   kDialogCount};
   return resources;
 }
 

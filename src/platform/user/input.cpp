@@ -9,6 +9,13 @@ namespace {
 
 bool sessionEnding = false;
 constexpr LPARAM HTCLIENT = 1;
+HWND capture;
+uint8_t modifiers = 0;  // as the last input event left them
+bool buttonDown[4] = {};
+
+// A caption being dragged: the window and where the pointer took hold of it.
+HWND dragWindow;
+POINT dragOffset;
 
 HWND WindowOfSurface(backend::SurfaceId id) {
   for (HWND h : TopLevelWindows())
@@ -77,11 +84,67 @@ void EndSession() {
     any = true;
     DestroyWindow(h);
   }
-  if (!any) PostQuitMessage(0);
+  (void)any;
+  // Modal loops of destroyed dialogs end too.
+  PostQuitMessage(0);
+}
+
+// The window that gets a mouse message at p: a disabled window passes it to its parent; a click
+// on a disabled top-level window goes nowhere.
+HWND MouseTarget(POINT p) {
+  HWND w = WindowAt(p);
+  while (w && !IsWindowEnabled(w) && (GetWindowLong(w, GWL_STYLE) & WS_CHILD)) w = GetParent(w);
+  if (w && !IsEnabledChain(w)) return HWND();
+  return w;
+}
+
+// An enabled, shown window owned by `window`: where a click on a disabled owner goes.
+HWND EnabledOwnedPopup(HWND window) {
+  for (HWND h : TopLevelWindows()) {
+    Window* w = Find(h);
+    if (w && w->owner == window && (w->style & WS_VISIBLE)) {
+      if (!(w->style & WS_DISABLED)) return h;
+      if (HWND deeper = EnabledOwnedPopup(h)) return deeper;
+    }
+  }
+  return HWND();
+}
+
+// Non-client clicks: the system-menu box and the caption of a top-level window.
+bool NonClientButton(HWND top, POINT p, bool down, int clicks) {
+  Window* w = Find(top);
+  if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION) return false;
+  RECT client = RectInSurface(top, true);
+  OffsetRect(&client, w->rect.left, w->rect.top);
+  if (PtInRect(&client, p) || !PtInRect(&w->rect, p)) return false;
+  if (!down) return true;
+  if (!IsWindowEnabled(top)) {
+    if (HWND popup = EnabledOwnedPopup(top)) Activate(popup, true);
+    return true;
+  }
+  if (ActiveWindow() != top || !GetActiveWindow()) Activate(top, true);
+  RECT box = SystemMenuBox(top);
+  OffsetRect(&box, w->rect.left, w->rect.top);
+  if (PtInRect(&box, p)) {
+    if (clicks >= 2) {
+      if (!w->closeGrayed) PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      ShowSystemMenu(top);
+    }
+    return true;
+  }
+  if (p.y < client.top) {
+    dragWindow = top;
+    dragOffset = POINT{p.x - w->rect.left, p.y - w->rect.top};
+  }
+  return true;
 }
 
 void Handle(const backend::Event& e) {
   using backend::EventType;
+  if (e.type == EventType::KeyDown || e.type == EventType::KeyUp ||
+      e.type == EventType::ButtonDown || e.type == EventType::ButtonUp)
+    modifiers = e.modifiers;
   switch (e.type) {
     case EventType::KeyDown: {
       bool alt = e.modifiers & backend::ModAlt;
@@ -101,7 +164,17 @@ void Handle(const backend::Event& e) {
       if (e.text[0]) Post(KeyTarget(), WM_CHAR, DecodeUtf8(e.text), 1);
       break;
     case EventType::MouseMove: {
-      HWND w = WindowAt(POINT{e.x, e.y});
+      if (dragWindow) {
+        if (Find(dragWindow))
+          SetWindowPos(dragWindow, HWND(), e.x - dragOffset.x, e.y - dragOffset.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      if (capture && IsWindow(capture)) {
+        Post(capture, WM_MOUSEMOVE, 0, ClientPoint(capture, e.x, e.y));
+        break;
+      }
+      HWND w = MouseTarget(POINT{e.x, e.y});
       if (!w) break;
       SendMessage(w, WM_SETCURSOR, w.value, HTCLIENT | (static_cast<LPARAM>(WM_MOUSEMOVE) << 16));
       if (IsWindow(w)) Post(w, WM_MOUSEMOVE, 0, ClientPoint(w, e.x, e.y));
@@ -109,9 +182,24 @@ void Handle(const backend::Event& e) {
     }
     case EventType::ButtonDown:
     case EventType::ButtonUp: {
-      HWND w = WindowAt(POINT{e.x, e.y});
-      if (!w) break;
       bool down = e.type == EventType::ButtonDown;
+      if (e.button < 4) buttonDown[e.button] = down;
+      if (!down && dragWindow) {
+        dragWindow = HWND();
+        break;
+      }
+      HWND w = capture && IsWindow(capture) ? capture : MouseTarget(POINT{e.x, e.y});
+      if (!capture || !IsWindow(capture)) {
+        HWND top = TopLevelOf(WindowAt(POINT{e.x, e.y}));
+        if (top && e.button == backend::ButtonLeft &&
+            NonClientButton(top, POINT{e.x, e.y}, down, e.clicks))
+          break;
+        if (down && top && !IsWindowEnabled(top)) {
+          if (HWND popup = EnabledOwnedPopup(top)) Activate(popup, true);
+          break;
+        }
+      }
+      if (!w) break;
       UINT base = e.button == backend::ButtonRight    ? WM_RBUTTONDOWN
                   : e.button == backend::ButtonMiddle ? WM_MBUTTONDOWN
                                                       : WM_LBUTTONDOWN;
@@ -145,6 +233,8 @@ void Handle(const backend::Event& e) {
 
 }  // namespace
 
+HWND CaptureWindow() { return capture; }
+
 void PumpBackendEvents() {
   backend::Event e;
   while (backend::CurrentDriver().pollEvent(&e)) Handle(e);
@@ -153,3 +243,33 @@ void PumpBackendEvents() {
 bool SessionEnding() { return sessionEnding; }
 
 }  // namespace win::user
+
+namespace win {
+
+HWND SetCapture(HWND window) {
+  HWND previous = user::capture;
+  user::capture = IsWindow(window) ? window : HWND();
+  return previous;
+}
+
+void ReleaseCapture() { user::capture = HWND(); }
+
+HWND GetCapture() { return IsWindow(user::capture) ? user::capture : HWND(); }
+
+int16_t GetKeyState(int vk) {
+  bool down = false;
+  switch (vk) {
+    case VK_SHIFT: down = user::modifiers & backend::ModShift; break;
+    case VK_CONTROL: down = user::modifiers & backend::ModControl; break;
+    case VK_MENU: down = user::modifiers & backend::ModAlt; break;
+    case VK_LBUTTON: down = user::buttonDown[backend::ButtonLeft]; break;
+    case VK_RBUTTON: down = user::buttonDown[backend::ButtonRight]; break;
+    case VK_MBUTTON: down = user::buttonDown[backend::ButtonMiddle]; break;
+    default: break;
+  }
+  return static_cast<int16_t>(down ? 0x8000 : 0);
+}
+
+BOOL MessageBeep(UINT) { return TRUE; }
+
+}  // namespace win

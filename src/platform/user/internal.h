@@ -18,6 +18,12 @@ struct Surface {
   int height = 0;
   std::vector<uint32_t> pixels;
   std::vector<RECT> dirty;  // surface coordinates, not yet presented
+  uint32_t flags = 0;       // backend::SurfaceFlags
+  // A window owned by a grabbing full-screen window has no backend surface: its pixels are
+  // shown inside the host's backend surface, composed over the host's own pixels.
+  HWND host;
+  std::vector<RECT> hostDirty;  // host only: rectangles to compose and present
+  std::vector<uint32_t> composed;
 };
 
 struct Window {
@@ -39,6 +45,8 @@ struct Window {
   bool visible = false;
   bool created = false;
   bool destroying = false;
+  bool ncActive = false;    // the caption as WM_NCACTIVATE last drew it
+  bool closeGrayed = false; // the system menu's Close item
   std::unique_ptr<Surface> surface;  // top-level windows
   bool hasUpdate = false;
   bool updateErase = false;
@@ -59,9 +67,17 @@ RECT RectInSurface(HWND window, bool client);
 // Every window, children after their parents.
 std::vector<HWND> AllWindows();
 
+// The predefined control classes are registered at first use (controls.cpp).
+void RegisterSystemClasses();
+bool AddSystemClass(const WNDCLASS& windowClass);
+// Mouse input for a window and its ancestors is refused while any of them is disabled.
+bool IsEnabledChain(HWND window);
+
 // --- activation and focus (window.cpp) ---
 void Activate(HWND window, bool byMouse);
 void DeactivateApp();
+// SC_NEXTWINDOW and SC_PREVWINDOW: activation moves to another shown, enabled window.
+void CycleActivation(HWND from, bool previous);
 HWND ActiveWindow();
 
 // --- painting (paint.cpp) ---
@@ -70,6 +86,10 @@ bool FindWindowToPaint(HWND filter, HWND* window);
 void PresentDirtySurfaces();
 RECT NonClientInsets(DWORD style, DWORD exStyle);
 void DrawNonClient(HWND window);
+// The system-menu box in window coordinates (empty without a system menu).
+RECT SystemMenuBox(HWND window);
+// Opens the system menu under its box (menu.cpp).
+void ShowSystemMenu(HWND window);
 
 // --- timers (timer.cpp) ---
 bool TakeDueTimer(HWND filter, MSG* msg);
@@ -81,6 +101,7 @@ void PostInput(const MSG& msg);
 void RemoveMessagesFor(HWND window);
 
 // --- input (input.cpp): backend events to messages ---
+HWND CaptureWindow();
 void PumpBackendEvents();
 bool SessionEnding();
 
@@ -90,5 +111,9 @@ void CreateSurfaceFor(Window& w);
 void DestroySurfaceOf(Window& w);
 void ShowSurfaceOf(Window& w, bool visible);
 void ResetWindowManager();
+void ResizeSurfaceOf(Window& w);
+void RaiseSurfaceOf(Window& w);
+void LowerSurfaceOf(Window& w);
+void ComposeHostedSurfaces();
 
 }  // namespace win::user

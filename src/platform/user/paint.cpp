@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/text.h"
 #include "platform/user/internal.h"
 
 namespace win::user {
@@ -72,6 +73,7 @@ bool FindWindowToPaint(HWND filter, HWND* window) {
 }
 
 void PresentDirtySurfaces() {
+  ComposeHostedSurfaces();
   for (HWND top : TopLevelWindows()) {
     Window* w = Find(top);
     if (!w || !w->surface || w->surface->dirty.empty()) continue;
@@ -132,11 +134,38 @@ void DrawNonClient(HWND window) {
     FillInSurface(s, RECT{width - 2, 1, width - 1, height - 1}, shadow);
   }
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    bool active = ActiveWindow() == window;
-    uint32_t bar = active ? 0x000080 : 0x808080;
-    FillInSurface(s, RECT{in.left, in.left, width - in.right, in.top - 1}, bar);
-    FillInSurface(s, RECT{in.left, in.top - 1, width - in.right, in.top}, face);
+    bool active = w->ncActive;
+    uint32_t bar = active ? 0x000080 : 0xFFFFFF;
+    RECT caption{in.left, in.left, width - in.right, in.top - 1};
+    FillInSurface(s, caption, bar);
+    FillInSurface(s, RECT{in.left, in.top - 1, width - in.right, in.top}, dark);
+    RECT box = SystemMenuBox(window);
+    if (!IsRectEmpty(&box)) {
+      FillInSurface(s, box, face);
+      FillInSurface(s, RECT{box.right, box.top, box.right + 1, box.bottom}, dark);
+      int h = box.bottom - box.top;
+      int bx = box.left + 3, by = box.top + h / 2 - 1, bw = box.right - box.left - 6;
+      FillInSurface(s, RECT{bx + 1, by + 1, bx + bw + 1, by + 4}, shadow);
+      FillInSurface(s, RECT{bx, by, bx + bw, by + 3}, light);
+      caption.left = box.right + 1;
+    }
+    if (!w->text.empty()) {
+      HFONT font = gdi::CaptionFont();
+      SIZE units = gdi::FontBaseUnits(font);
+      int textWidth = gdi::DrawTextIntoBuffer(nullptr, 0, RECT{}, font, 0, 0, w->text, 0);
+      int x = caption.left + std::max(2, static_cast<int>((caption.right - caption.left - textWidth) / 2));
+      int y = caption.top + (caption.bottom - caption.top - units.cy) / 2;
+      gdi::DrawTextIntoBuffer(s.pixels.data(), s.width, caption, font, x, y, w->text,
+                              active ? 0xFFFFFF : 0x000000);
+    }
   }
+}
+
+RECT SystemMenuBox(HWND window) {
+  Window* w = Find(window);
+  if (!w || (w->style & WS_CAPTION) != WS_CAPTION || !(w->style & WS_SYSMENU)) return RECT{};
+  int top = w->insets.left, bottom = w->insets.top - 1;
+  return RECT{w->insets.left, top, w->insets.left + (bottom - top), bottom};
 }
 
 }  // namespace win::user

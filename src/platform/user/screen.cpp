@@ -60,6 +60,28 @@ void ComposeScreen(std::vector<uint32_t>& pixels, int* width, int* height) {
   }
 }
 
+namespace {
+
+// The grabbing window whose backend surface shows an owned window, if any.
+HWND HostFor(const Window& w) {
+  for (Window* o = Find(w.owner); o; o = Find(o->owner)) {
+    if (!o->surface) return HWND();
+    if (o->surface->host) return o->surface->host;
+    if (o->surface->flags & backend::SurfaceGrab) return o->self;
+  }
+  return HWND();
+}
+
+void AddHostDirty(Window& w, RECT r) {
+  Window* h = Find(w.surface->host);
+  if (!h || !h->surface) return;
+  OffsetRect(&r, w.rect.left - h->rect.left, w.rect.top - h->rect.top);
+  RECT all{0, 0, h->surface->width, h->surface->height};
+  if (IntersectRect(&r, &r, &all)) h->surface->hostDirty.push_back(r);
+}
+
+}  // namespace
+
 void CreateSurfaceFor(Window& w) {
   auto s = std::make_unique<Surface>();
   s->width = std::max(1, static_cast<int>(w.rect.right - w.rect.left));
@@ -74,14 +96,21 @@ void CreateSurfaceFor(Window& w) {
   if ((w.exStyle & WS_EX_TOPMOST) && (w.style & WS_POPUP) && w.rect.left <= 0 && w.rect.top <= 0 &&
       w.rect.right >= sw && w.rect.bottom >= sh)
     flags |= backend::SurfaceGrab;
-  s->id = backend::CurrentDriver().createSurface(w.rect.left, w.rect.top, s->width, s->height,
-                                                 flags, w.text.c_str());
+  s->flags = flags;
+  s->host = HostFor(w);
+  if (!s->host)
+    s->id = backend::CurrentDriver().createSurface(w.rect.left, w.rect.top, s->width, s->height,
+                                                   flags, w.text.c_str());
   w.surface = std::move(s);
 }
 
 void DestroySurfaceOf(Window& w) {
   if (!w.surface) return;
-  backend::CurrentDriver().destroySurface(w.surface->id);
+  if (w.surface->host) {
+    if (w.style & WS_VISIBLE) AddHostDirty(w, RECT{0, 0, w.surface->width, w.surface->height});
+  } else {
+    backend::CurrentDriver().destroySurface(w.surface->id);
+  }
   w.surface.reset();
 }
 
@@ -92,7 +121,97 @@ void ShowSurfaceOf(Window& w, bool visible) {
     // The whole surface is shown once, as it stands.
     w.surface->dirty.assign(1, RECT{0, 0, w.surface->width, w.surface->height});
   }
+  if (w.surface->host) {
+    AddHostDirty(w, RECT{0, 0, w.surface->width, w.surface->height});
+    return;
+  }
   d.showSurface(w.surface->id, visible);
+}
+
+void ResizeSurfaceOf(Window& w) {
+  if (!w.surface) return;
+  Surface& s = *w.surface;
+  int width = std::max(1, static_cast<int>(w.rect.right - w.rect.left));
+  int height = std::max(1, static_cast<int>(w.rect.bottom - w.rect.top));
+  if (s.host) AddHostDirty(w, RECT{0, 0, s.width, s.height});  // where it was (old rect)
+  if (width != s.width || height != s.height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xC0C0C0);
+    for (int y = 0; y < std::min(height, s.height); ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * width], &s.pixels[static_cast<size_t>(y) * s.width],
+                  static_cast<size_t>(std::min(width, s.width)) * 4);
+    s.pixels = std::move(pixels);
+    s.width = width;
+    s.height = height;
+  }
+  s.dirty.assign(1, RECT{0, 0, width, height});
+  if (!s.host)
+    backend::CurrentDriver().moveSurface(s.id, w.rect.left, w.rect.top, width, height);
+}
+
+void RaiseSurfaceOf(Window& w) {
+  if (!w.surface) return;
+  if (w.surface->host) {
+    if (w.style & WS_VISIBLE) AddHostDirty(w, RECT{0, 0, w.surface->width, w.surface->height});
+    return;
+  }
+  backend::CurrentDriver().raiseSurface(w.surface->id);
+}
+
+void LowerSurfaceOf(Window& w) {
+  if (!w.surface) return;
+  if (w.surface->host) {
+    if (w.style & WS_VISIBLE) AddHostDirty(w, RECT{0, 0, w.surface->width, w.surface->height});
+    return;
+  }
+  backend::CurrentDriver().lowerSurface(w.surface->id);
+}
+
+// Moves an embedded window's dirty rectangles to its host, and presents each host's rectangles
+// composed of its own pixels and the embedded windows above them.
+void ComposeHostedSurfaces() {
+  const std::vector<HWND>& tops = TopLevelWindows();
+  for (HWND h : tops) {
+    Window* w = Find(h);
+    if (!w || !w->surface || !w->surface->host) continue;
+    if (w->style & WS_VISIBLE)
+      for (const RECT& r : w->surface->dirty) AddHostDirty(*w, r);
+    w->surface->dirty.clear();
+  }
+  for (HWND h : tops) {
+    Window* host = Find(h);
+    if (!host || !host->surface || host->surface->host) continue;
+    Surface& s = *host->surface;
+    bool hasGuests = false;
+    for (HWND g : tops)
+      if (Window* gw = Find(g); gw && gw->surface && gw->surface->host == h) hasGuests = true;
+    if (!hasGuests && s.hostDirty.empty()) continue;
+    for (const RECT& r : s.dirty) s.hostDirty.push_back(r);
+    s.dirty.clear();
+    if (s.hostDirty.empty()) continue;
+    s.composed = s.pixels;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+      Window* g = Find(*it);
+      if (!g || !g->surface || g->surface->host != h || !(g->style & WS_VISIBLE)) continue;
+      const Surface& gs = *g->surface;
+      int ox = g->rect.left - host->rect.left, oy = g->rect.top - host->rect.top;
+      for (int y = 0; y < gs.height; ++y) {
+        int sy = oy + y;
+        if (sy < 0 || sy >= s.height) continue;
+        for (int x = 0; x < gs.width; ++x) {
+          int sx = ox + x;
+          if (sx >= 0 && sx < s.width)
+            s.composed[static_cast<size_t>(sy) * s.width + sx] = gs.pixels[static_cast<size_t>(y) * gs.width + x];
+        }
+      }
+    }
+    if (host->style & WS_VISIBLE) {
+      std::vector<backend::PresentRect> rects;
+      for (const RECT& r : s.hostDirty) rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+      backend::CurrentDriver().presentSurface(s.id, s.composed.data(), s.width, s.width, s.height,
+                                              rects.data(), static_cast<int>(rects.size()));
+    }
+    s.hostDirty.clear();
+  }
 }
 
 bool WindowTarget(HWND window, bool client, gdi::Target* t) {

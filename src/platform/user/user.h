@@ -68,6 +68,50 @@ HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
+BOOL IsChild(HWND parent, HWND window);
+int GetDlgCtrlID(HWND window);
+
+// Returns whether the window was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+
+int GetWindowText(HWND window, std::string& out, int bufferSize);
+int GetWindowTextLength(HWND window);
+BOOL SetWindowText(HWND window, const char* text);
+
+// Where SetWindowPos puts a window in the z-order.
+inline const HWND HWND_TOP{};
+inline const HWND HWND_BOTTOM{1u};
+inline const HWND HWND_TOPMOST{0xFFFFFFFFu};
+inline const HWND HWND_NOTOPMOST{0xFFFFFFFEu};
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
+// --- mouse capture and key state ---
+HWND SetCapture(HWND window);
+void ReleaseCapture();
+HWND GetCapture();
+// The high bit is set while the key is down (as the last input event left it).
+int16_t GetKeyState(int virtualKey);
+BOOL MessageBeep(UINT type);
+
+// --- the system menu: only its Close item has a state here ---
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+HMENU GetSystemMenu(HWND window, BOOL revert);
+// The previous state of the item, -1 when the menu has no such item.
+int EnableMenuItem(HMENU menu, UINT id, UINT flags);
 
 // --- messages ---
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -102,8 +146,10 @@ BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);
 
-// --- icons ---
+// --- icons and resource bitmaps ---
 HICON LoadIcon(HINSTANCE instance, uintptr_t id);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+HBITMAP LoadBitmap(HINSTANCE instance, uintptr_t id);
 
 // --- painting ---
 struct PAINTSTRUCT {

@@ -8,6 +8,7 @@
 #include "platform/internal/live.h"
 #include "platform/kernel/kernel.h"
 #include "platform/seams.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 
 namespace win::user {
@@ -54,6 +55,20 @@ void SendActivation(HWND window, bool active, HWND other) {
 }
 
 }  // namespace
+
+bool AddSystemClass(const WNDCLASS& wc) {
+  std::string key = ClassKey(wc.lpszClassName);
+  if (classes.count(key)) return false;
+  classes[key] = wc;
+  classNames[key] = wc.lpszClassName;
+  return true;
+}
+
+bool IsEnabledChain(HWND window) {
+  for (Window* w = Find(window); w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
+    if (w->style & WS_DISABLED) return false;
+  return Find(window) != nullptr;
+}
 
 Window* Find(HWND window) { return Table().Find(window.value); }
 
@@ -124,7 +139,7 @@ void Activate(HWND window, bool byMouse) {
   }
   if (previous && previous != window) SendActivation(previous, false, window);
   SendActivation(window, true, previous);
-  if (Window* w = Find(window); w && w->surface) backend::CurrentDriver().raiseSurface(w->surface->id);
+  if (Window* w = Find(window)) RaiseSurfaceOf(*w);
 }
 
 void DeactivateApp() {
@@ -133,6 +148,19 @@ void DeactivateApp() {
   appActive = false;
   SendActivation(window, false, HWND());
   if (IsWindow(window)) SendMessage(window, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+void CycleActivation(HWND from, bool previous) {
+  std::vector<HWND> candidates;
+  for (HWND h : topLevel)
+    if (Window* w = Find(h); w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
+      candidates.push_back(h);
+  if (candidates.size() < 2) return;
+  // Next: the current window goes to the bottom and the one below it comes up; previous: the
+  // bottom window comes up.
+  HWND target = previous ? candidates.back() : candidates[1];
+  if (!previous) SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetActiveWindow(target);
 }
 
 void ResetWindowManager() {
@@ -167,6 +195,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
                     HINSTANCE instance, void* param) {
   if (seam::ShouldFail("CreateWindowEx")) return HWND();
   auto cls = user::classes.find(user::ClassKey(className));
+  if (cls == user::classes.end()) {
+    user::RegisterSystemClasses();
+    cls = user::classes.find(user::ClassKey(className));
+  }
   if (cls == user::classes.end()) return HWND();
   if ((style & WS_CHILD) && !Find(parent)) return HWND();
   const WNDCLASS& wc = cls->second;
@@ -191,6 +223,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     w->id = menu.value;
   } else {
     w->owner = parent ? user::TopLevelOf(parent) : HWND();
+    // A window owned by a topmost window stays above it.
+    if (Find(w->owner) && (Find(w->owner)->exStyle & WS_EX_TOPMOST)) w->exStyle |= WS_EX_TOPMOST;
   }
   Window* raw = w.get();
   HWND h(user::Table().Add(std::move(w)));
@@ -384,9 +418,13 @@ BOOL ShowWindow(HWND window, int command) {
       user::ShowSurfaceOf(*w, false);
       if (user::activeWindow == window) {
         user::activeWindow = HWND();
-        user::appActive = false;
+        // Activation passes to the owner when it can take it, else the program goes inactive.
+        HWND next = w->owner;
+        bool toOwner = next && IsWindowVisible(next) && IsWindowEnabled(next);
+        if (!toOwner) user::appActive = false;
         SendMessage(window, WM_NCACTIVATE, FALSE, 0);
-        SendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        SendMessage(window, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(next.value));
+        if (toOwner && IsWindow(next)) user::Activate(next, false);
       }
     }
     // Hiding a window takes the focus from it and, for a top-level window, from its children.
@@ -410,6 +448,7 @@ HWND SetFocus(HWND window) {
     SendMessage(previous, WM_KILLFOCUS, static_cast<WPARAM>(window.value), 0);
   if (window && IsWindow(window) && user::focusWindow == window)
     SendMessage(window, WM_SETFOCUS, static_cast<WPARAM>(previous.value), 0);
+  if (window && user::focusWindow == window) user::FocusChanged(previous, window);
   return previous;
 }
 
@@ -465,6 +504,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NCACTIVATE:
+      w->ncActive = wParam != 0;
       user::DrawNonClient(window);
       return TRUE;
     case WM_ACTIVATE:
@@ -477,11 +517,25 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (w->cursor) SetCursor(w->cursor);
       return w->cursor ? TRUE : FALSE;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW: user::CycleActivation(window, (wParam & 0xFFF0) == SC_PREVWINDOW); break;
+        default: break;  // no task list, no hot keys here
+      }
       return 0;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_F4 && (lParam & (1 << 29)))
-        PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    case WM_SYSKEYDOWN: {
+      HWND top = user::TopLevelOf(window);
+      Window* t = Find(top);
+      if (wParam == VK_F4 && (lParam & (1 << 29)) && t && (t->style & WS_SYSMENU) && !t->closeGrayed)
+        PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_ESCAPE && (lParam & (1 << 29)))
+        PostMessage(top, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE && GetKeyState(VK_CONTROL) < 0)
+        PostMessage(user::TopLevelOf(window), WM_SYSCOMMAND, SC_TASKLIST, 0);
       return 0;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
@@ -497,6 +551,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH: return Utf8Length(w->text);
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    case WM_SETFONT: return 0;
+    case WM_GETFONT: return 0;
     default: return 0;
   }
 }
@@ -504,6 +560,174 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!proc || !IsWindow(window)) return 0;
   return proc(window, message, wParam, lParam);
+}
+
+}  // namespace win
+
+namespace win {
+
+using user::Find;
+using user::Window;
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+  if (!Find(window) || !point) return FALSE;
+  POINT o = user::ClientOrigin(window);
+  point->x -= o.x;
+  point->y -= o.y;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  if (!Find(window) || !point) return FALSE;
+  POINT o = user::ClientOrigin(window);
+  point->x += o.x;
+  point->y += o.y;
+  return TRUE;
+}
+
+BOOL IsChild(HWND parent, HWND window) {
+  Window* w = Find(window);
+  while (w && (w->style & WS_CHILD)) {
+    if (w->parent == parent) return TRUE;
+    w = Find(w->parent);
+  }
+  return FALSE;
+}
+
+int GetDlgCtrlID(HWND window) {
+  Window* w = Find(window);
+  return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  Window* w = Find(window);
+  if (!w) return FALSE;
+  bool wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  if (enable) {
+    w->style &= ~WS_DISABLED;
+  } else {
+    w->style |= WS_DISABLED;
+    HWND focus = user::focusWindow;
+    if (focus == window || IsChild(window, focus)) SetFocus(HWND());
+    if (GetCapture() == window) ReleaseCapture();
+  }
+  SendMessage(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  if (Find(window) && (Find(window)->style & WS_CHILD)) InvalidateRect(window, nullptr, TRUE);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  Window* w = Find(window);
+  return w && !(w->style & WS_DISABLED);
+}
+
+int GetWindowText(HWND window, std::string& out, int bufferSize) {
+  out.clear();
+  if (!Find(window) || bufferSize <= 0) return 0;
+  std::string buffer(static_cast<size_t>(bufferSize) * 4 + 4, '\0');
+  // The buffer counts characters, as the program's buffers did; the text is UTF-8.
+  std::string text;
+  int length = static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
+  buffer.assign(static_cast<size_t>(length) * 4 + 8, '\0');
+  SendMessage(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+  text = buffer.c_str();
+  out = Utf8Prefix(text, bufferSize - 1);
+  return Utf8Length(out);
+}
+
+int GetWindowTextLength(HWND window) {
+  return Find(window) ? static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+BOOL SetWindowText(HWND window, const char* text) {
+  if (!Find(window)) return FALSE;
+  return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE
+                                                                                         : FALSE;
+}
+
+BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, UINT flags) {
+  Window* w = Find(window);
+  if (!w) return FALSE;
+  RECT old = w->rect;
+  RECT r = w->rect;
+  if (!(flags & SWP_NOMOVE)) {
+    r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+  }
+  if (!(flags & SWP_NOSIZE)) {
+    r.right = r.left + std::max(width, 0);
+    r.bottom = r.top + std::max(height, 0);
+  }
+  bool child = (w->style & WS_CHILD) != 0;
+  if (!(flags & SWP_NOZORDER) && !child) {
+    std::erase(user::topLevel, window);
+    if (after == HWND_TOPMOST) {
+      w->exStyle |= WS_EX_TOPMOST;
+      user::topLevel.insert(user::topLevel.begin(), window);
+    } else if (after == HWND_NOTOPMOST) {
+      w->exStyle &= ~WS_EX_TOPMOST;
+      user::InsertTopLevel(window);
+    } else if (after == HWND_BOTTOM) {
+      w->exStyle &= ~WS_EX_TOPMOST;
+      user::topLevel.push_back(window);
+      user::LowerSurfaceOf(*w);
+    } else if (after == HWND_TOP || !Find(after)) {
+      user::InsertTopLevel(window);
+    } else {
+      auto it = std::find(user::topLevel.begin(), user::topLevel.end(), after);
+      user::topLevel.insert(it == user::topLevel.end() ? it : it + 1, window);
+    }
+    if (after != HWND_BOTTOM) user::RaiseSurfaceOf(*w);
+  }
+  bool moved = r.left != old.left || r.top != old.top;
+  bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
+  if (moved || sized) {
+    if (child) {
+      InvalidateRect(w->parent, &old, TRUE);
+      w->rect = r;
+    } else {
+      w->rect = r;
+      user::ResizeSurfaceOf(*w);
+    }
+    if (sized)
+      SendMessage(window, WM_SIZE, 0,
+                  MAKELPARAM(std::max(0, static_cast<int>(r.right - r.left - w->insets.left - w->insets.right)),
+                             std::max(0, static_cast<int>(r.bottom - r.top - w->insets.top - w->insets.bottom))));
+    if (Find(window) && moved) SendMessage(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+    if (Find(window) && !(flags & SWP_NOREDRAW)) user::InvalidateAll(window, true);
+  }
+  if (!Find(window)) return TRUE;
+  if (flags & SWP_SHOWWINDOW)
+    ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+  else if (flags & SWP_HIDEWINDOW)
+    ShowWindow(window, SW_HIDE);
+  else if (!(flags & SWP_NOACTIVATE) && !child && (Find(window)->style & WS_VISIBLE))
+    user::Activate(window, false);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(window, HWND(), x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+  Window* w = Find(window);
+  if (!w || !(w->style & WS_SYSMENU)) return HMENU();
+  if (revert) {
+    w->closeGrayed = false;
+    return HMENU();
+  }
+  return HMENU(window.value);
+}
+
+int EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+  Window* w = Find(HWND(menu.value));
+  if (!w || (flags & 0x400) || id != SC_CLOSE) return -1;  // by position: not kept
+  int previous = w->closeGrayed ? MF_GRAYED : MF_ENABLED;
+  w->closeGrayed = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
+  user::DrawNonClient(HWND(menu.value));
+  return previous;
 }
 
 }  // namespace win
