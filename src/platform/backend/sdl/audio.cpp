@@ -1,5 +1,7 @@
 // Audio slots: the device opens on the first sound, once; when it cannot be opened, sound stays
 // off for the run and every sound reports that there is no device.
+#include "platform/backend/sdl/audio.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -69,6 +71,15 @@ bool PlayPcm(const int16_t* samples, uint32_t frames, const char*) {
 
 void StopPcm() {
   if (device && SDL_WasInit(SDL_INIT_AUDIO)) SDL_ClearQueuedAudio(device);
+}
+
+void CloseAudio() {
+  if (device && SDL_WasInit(SDL_INIT_AUDIO)) {
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  device = 0;
+  openTried = false;
 }
 
 }  // namespace win::sdl
