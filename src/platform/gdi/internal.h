@@ -17,7 +17,9 @@ struct Bitmap {
 };
 
 struct Object {
-  ObjectKind kind;
+  Object() = default;
+  explicit Object(ObjectKind k) : kind(k) {}
+  ObjectKind kind = ObjectKind::Bitmap;
   bool stock = false;
   Bitmap bitmap;
   std::vector<PALETTEENTRY> palette;
