@@ -4,10 +4,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/backend/sdl/internal.h"
 
@@ -57,6 +59,10 @@ XImage* ShmImage(Display* d, Window root, int x, int y, int w, int h, XShmSegmen
              WithoutErrors(d, [&] { return XShmGetImage(d, root, img, x, y, AllPlanes) != 0; });
   if (attached) XShmDetach(d, info);
   XSync(d, False);
+#ifdef MADV_POPULATE_READ
+  // Mapping all pages at once halves the cost of reading them one fault at a time.
+  if (got) madvise(info->shmaddr, static_cast<size_t>(img->bytes_per_line) * h, MADV_POPULATE_READ);
+#endif
   if (!got) {
     shmdt(info->shmaddr);
     img->data = nullptr;
@@ -67,9 +73,10 @@ XImage* ShmImage(Display* d, Window root, int x, int y, int w, int h, XShmSegmen
 }
 
 void FreeShmImage(XImage* img, XShmSegmentInfo* info) {
-  shmdt(info->shmaddr);
   img->data = nullptr;
   XDestroyImage(img);
+  // Unmapping a screenful takes a while; the first frame need not wait for it.
+  std::thread([address = info->shmaddr] { shmdt(address); }).detach();
 }
 
 int Shift(unsigned long mask) {
@@ -117,7 +124,8 @@ bool CaptureDesktop(uint32_t* pixels, int width, int height) {
   if (!XGetWindowAttributes(d, root, &a)) return false;
   int w = std::min(width, a.width - state.screenX), h = std::min(height, a.height - state.screenY);
   if (w <= 0 || h <= 0) return false;
-  std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0u);
+  // What lies beyond the root window (it never should) is black.
+  if (w < width || h < height) std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0u);
   XShmSegmentInfo info{};
   if (XImage* img = ShmImage(d, root, state.screenX, state.screenY, w, h, &info)) {
     CopyImage(img, pixels, width, w, h);

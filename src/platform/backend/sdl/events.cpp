@@ -88,6 +88,7 @@ SDL_Window* WindowOf(backend::SurfaceId id) {
 void ToScreen(backend::SurfaceId id, int x, int y, int32_t* sx, int32_t* sy) {
   int wx = 0, wy = 0;
   if (SDL_Window* w = WindowOf(id)) SDL_GetWindowPosition(w, &wx, &wy);
+  PointerSeenAt(wx + x, wy + y);
   *sx = wx + x - state.screenX;
   *sy = wy + y - state.screenY;
 }

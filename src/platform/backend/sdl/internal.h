@@ -32,6 +32,10 @@ struct State {
   std::map<backend::SurfaceId, SurfaceState> surfaces;
   backend::SurfaceId nextSurface = 1;
   backend::SurfaceId grabbed = 0;  // the surface that takes all input
+  // While the grab holds every pointer move reaches us as an event, so the position of the
+  // last one is the pointer's; false after a warp until the server is asked again.
+  bool pointerKnown = false;
+  int pointerX = 0, pointerY = 0;  // root coordinates
   SDL_Cursor* waitCursor = nullptr;
 };
 extern State state;
@@ -56,6 +60,8 @@ void GrabInput(backend::SurfaceId id);
 void WatchX(const SDL_SysWMmsg* msg);
 void GetCursorPos(int* x, int* y);
 void SetCursorPos(int x, int y);
+// A pointer event at these root coordinates has been taken from SDL.
+void PointerSeenAt(int rootX, int rootY);
 void ShowCursor(bool visible);
 void WaitCursor(bool on);
 

@@ -75,6 +75,9 @@ void SetGrab(SDL_Window* window, bool on) {
 
 bool OpenVideo(std::string* reason) {
   const char* name = std::getenv("DISPLAY");
+  // Without a session bus SDL's input-method support would have D-Bus launch one for this
+  // display, a process for nothing that also costs the start tens of milliseconds.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (!name || !*name) {
     *reason = "DISPLAY is not set";
     return false;
@@ -138,6 +141,10 @@ backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t f
   SDL_Window* window = SDL_CreateWindow(title ? title : "", x + state.screenX, y + state.screenY,
                                         std::max(1, width), std::max(1, height), sdlFlags);
   if (!window) return 0;
+  // No background: until the first present the screen keeps what was there (the saver would
+  // otherwise flash black before its tiles).
+  Display* display = nullptr;
+  if (Window w = XWindowOf(window, &display)) XSetWindowBackgroundPixmap(display, w, None);
   backend::SurfaceId id = state.nextSurface++;
   state.surfaces[id] = SurfaceState{window, flags, false};
   return id;
@@ -194,6 +201,7 @@ void GrabInput(backend::SurfaceId id) {
   if (state.grabbed && state.grabbed != id)
     if (SurfaceState* old = FindSurface(state.grabbed)) SetGrab(old->window, false);
   state.grabbed = 0;
+  state.pointerKnown = false;
   SurfaceState* s = FindSurface(id);
   if (!s) return;
   state.grabbed = id;
@@ -230,22 +238,32 @@ void WatchX(const SDL_SysWMmsg* msg) {
   XFlush(display);
 }
 
-// Asked of the X server each time on our own connection: SDL's global mouse state is a cache
-// that misses pointer moves SDL gets no event for (XTest's absolute moves among them), and a
-// read right after a warp must see where the server put the pointer.
+// Asked of the X server on our own connection: SDL's global mouse state is a cache that misses
+// pointer moves SDL gets no event for (XTest's absolute moves among them), and a read right
+// after a warp must see where the server put the pointer. While the grab holds, the last move
+// event already tells, which spares the saver a round trip on every timer tick.
 void GetCursorPos(int* x, int* y) {
-  Window root, child;
-  int rx = 0, ry = 0, wx, wy;
-  unsigned int mask;
-  if (!state.x || !XQueryPointer(state.x, DefaultRootWindow(state.x), &root, &child, &rx, &ry, &wx,
-                                 &wy, &mask)) {
-    SDL_GetGlobalMouseState(&rx, &ry);
+  if (!(state.grabbed && state.pointerKnown)) {
+    Window root, child;
+    int wx, wy;
+    unsigned int mask;
+    if (!state.x || !XQueryPointer(state.x, DefaultRootWindow(state.x), &root, &child,
+                                   &state.pointerX, &state.pointerY, &wx, &wy, &mask))
+      SDL_GetGlobalMouseState(&state.pointerX, &state.pointerY);
+    state.pointerKnown = state.grabbed != 0;
   }
-  *x = rx - state.screenX;
-  *y = ry - state.screenY;
+  *x = state.pointerX - state.screenX;
+  *y = state.pointerY - state.screenY;
+}
+
+void PointerSeenAt(int rootX, int rootY) {
+  state.pointerX = rootX;
+  state.pointerY = rootY;
+  state.pointerKnown = state.grabbed != 0;
 }
 
 void SetCursorPos(int x, int y) {
+  state.pointerKnown = false;
   if (!state.x) {
     SDL_WarpMouseGlobal(x + state.screenX, y + state.screenY);
     return;

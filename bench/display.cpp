@@ -1,0 +1,243 @@
+// The real binary under Xvfb: time from start to the first frame of tiles, and the CPU that
+// `bildsvep /s` and the X server spend per second of wall time while it runs.
+//
+// Xlib is loaded at run time (this program links only the headless side of the tree). The
+// binary is looked for next to this program; BILDSVEP_BENCH_SECONDS shortens the CPU runs.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Xlib {
+  void* lib = nullptr;
+  Display* (*open)(const char*);
+  int (*close)(Display*);
+  XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+  int (*setBackground)(Display*, Window, unsigned long);
+  int (*clear)(Display*, Window);
+  int (*sync)(Display*, Bool);
+
+  bool Load() {
+    lib = dlopen("libX11.so.6", RTLD_NOW);
+    if (!lib) return false;
+    open = reinterpret_cast<decltype(open)>(dlsym(lib, "XOpenDisplay"));
+    close = reinterpret_cast<decltype(close)>(dlsym(lib, "XCloseDisplay"));
+    getImage = reinterpret_cast<decltype(getImage)>(dlsym(lib, "XGetImage"));
+    setBackground = reinterpret_cast<decltype(setBackground)>(dlsym(lib, "XSetWindowBackground"));
+    clear = reinterpret_cast<decltype(clear)>(dlsym(lib, "XClearWindow"));
+    sync = reinterpret_cast<decltype(sync)>(dlsym(lib, "XSync"));
+    return open && close && getImage && setBackground && clear && sync;
+  }
+};
+Xlib x;
+
+std::string BuildDir() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = 0;
+  std::string s(path);
+  return s.substr(0, s.rfind('/'));
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int keepFd = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 0), dup2(null, 1), dup2(null, 2);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keepFd) ::close(fd);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// CPU seconds (user + system) the process has used so far.
+double CpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(f, line);
+  size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A private Xvfb with a plain teal desktop.
+struct Server {
+  pid_t pid = -1;
+  std::string display;
+  Display* dpy = nullptr;
+  std::string runtime;
+
+  bool Start(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    char geometry[64];
+    snprintf(geometry, sizeof geometry, "%dx%dx24", width, height);
+    pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-dpi",
+                 "96", "-noreset", "-nolisten", "tcp"},
+                {}, fds[1]);
+    ::close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    if (n <= 0) return false;
+    display = ":" + std::string(buf, strcspn(buf, "\n"));
+    dpy = x.open(display.c_str());
+    if (!dpy) return false;
+    x.setBackground(dpy, DefaultRootWindow(dpy), 0x008080);
+    x.clear(dpy, DefaultRootWindow(dpy));
+    x.sync(dpy, False);
+    char dir[] = "/tmp/bildsvep-bench-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    runtime = dir;
+    return true;
+  }
+
+  ~Server() {
+    if (dpy) x.close(dpy);
+    Stop(pid);
+    if (!runtime.empty()) std::system(("rm -rf " + runtime).c_str());
+  }
+
+  // True once the top row shows a tile's light bevel (the desktop is plain teal).
+  bool TilesShown(int width) {
+    XImage* img = x.getImage(dpy, DefaultRootWindow(dpy), 0, 0, width, 1, 0xFFFFFF, ZPixmap);
+    if (!img) return false;
+    bool shown = false;
+    for (int i = 0; i < width && !shown; ++i) {
+      unsigned long p = XGetPixel(img, i, 0);
+      shown = p == 0xC0C0C0 || p == 0xFFFFFF;
+    }
+    XDestroyImage(img);
+    return shown;
+  }
+
+  pid_t StartSaver() {
+    return Spawn({BuildDir() + "/bildsvep", "/s"},
+                 {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + runtime,
+                  "HOME=" + runtime});
+  }
+};
+
+bool Ready(benchmark::State& state) {
+  if (!x.lib && !x.Load()) {
+    state.SkipWithError("libX11.so.6 not found");
+    return false;
+  }
+  if (access((BuildDir() + "/bildsvep").c_str(), X_OK) != 0) {
+    state.SkipWithError("no bildsvep binary next to this program");
+    return false;
+  }
+  return true;
+}
+
+void FirstFrame(benchmark::State& state) {
+  if (!Ready(state)) return;
+  int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  Server server;
+  if (!server.Start(width, height)) {
+    state.SkipWithError("Xvfb did not start");
+    return;
+  }
+  for (auto _ : state) {
+    auto start = Clock::now();
+    pid_t saver = server.StartSaver();
+    bool shown = false;
+    while (!shown && Clock::now() - start < std::chrono::seconds(10)) {
+      shown = server.TilesShown(width);
+      if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Stop(saver);
+    if (!shown) {
+      state.SkipWithError("no tiles within 10 s");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    // Let the server forget the window before the next start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+void IdleCpu(benchmark::State& state) {
+  if (!Ready(state)) return;
+  int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  double seconds = 30;
+  if (const char* s = std::getenv("BILDSVEP_BENCH_SECONDS")) seconds = std::atof(s);
+  Server server;
+  if (!server.Start(width, height)) {
+    state.SkipWithError("Xvfb did not start");
+    return;
+  }
+  for (auto _ : state) {
+    pid_t saver = server.StartSaver();
+    auto start = Clock::now();
+    while (!server.TilesShown(width) && Clock::now() - start < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Start-up is over; measure the saver running on its own.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double saver0 = CpuSeconds(saver), server0 = CpuSeconds(server.pid);
+    auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    double saverCpu = CpuSeconds(saver) - saver0, serverCpu = CpuSeconds(server.pid) - server0;
+    Stop(saver);
+    state.SetIterationTime(wall);
+    state.counters["saver_cpu_per_s"] = saverCpu / wall;
+    state.counters["xserver_cpu_per_s"] = serverCpu / wall;
+    state.counters["together_cpu_per_s"] = (saverCpu + serverCpu) / wall;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(FirstFrame)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleCpu)->Args({1920, 1080})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
