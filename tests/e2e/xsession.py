@@ -92,6 +92,9 @@ def rgb(r, g, b):
     return (r << 16) | (g << 8) | b
 
 
+VICTIM_COLOUR = rgb(40, 200, 40)  # the bystander's window
+
+
 class Image:
     """A screenshot: width*height pixels 0x00RRGGBB in an array('I')."""
 
@@ -482,7 +485,7 @@ def check_grid(shot, desktop_pixels):
 def _victim(x, y, w, h):
     display = os.environ["DISPLAY"]
     c = Connection(display)
-    win = c.window(x, y, w, h, rgb(40, 200, 40), KEY_PRESS_MASK | BUTTON_PRESS_MASK)
+    win = c.window(x, y, w, h, VICTIM_COLOUR, KEY_PRESS_MASK | BUTTON_PRESS_MASK)
     c.focus(win)
     print("ready %d" % win, flush=True)
     event = ctypes.create_string_buffer(192)
