@@ -1,7 +1,8 @@
 """Top-level windows other than the saver are X windows of their own on the sdl backend: two
 plain captioned windows (the test program bildsvep-window) show at their places with the
 caption and frame the window manager of the layer draws, the later one above; a click brings
-the other to the front and makes it the active one; Escape closes both."""
+the other to the front and makes it the active one, and the keyboard goes with it; Escape
+closes both."""
 
 import unittest
 
@@ -54,6 +55,27 @@ class Windows(unittest.TestCase):
             s.xdotool("key", "Escape")
             self.assertEqual(xs.exit_status(p, 10), 0)
             self.assertEqual(len(s.x.top_level_windows()), before, "both windows gone")
+
+    def test_the_keyboard_follows_the_active_window(self):
+        with xs.Session(640, 480) as s:
+            s.x.set_root(TEAL)
+            before = len(s.x.top_level_windows())
+            p = s.start([xs.WINDOW_TOOL])
+
+            def at(x, y):
+                return s.x.screenshot(x, y, 1, 1).pixels[0]
+
+            xs.wait_until(lambda: at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "the windows")
+            # A right click closes the blue window, which had the keyboard; the red one is
+            # activated and must get it, or Escape would go nowhere.
+            s.xdotool("mousemove", 400, 250)
+            s.xdotool("click", 3)
+            xs.wait_until(lambda: len(s.x.top_level_windows()) == before + 1, 5,
+                          "the blue window closed")
+            xs.wait_until(lambda: at(*inside(RED_WINDOW, 200, 10)) == ACTIVE_CAPTION, 5,
+                          "the red window active")
+            s.xdotool("key", "Escape")
+            self.assertEqual(xs.exit_status(p, 10), 0)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // bildsvep-window: two plain captioned windows on the real display, each a top-level window
 // of its own (an SDL window apiece), for the end-to-end tests of the backend's surfaces.
 //   "Röd" at 40,40, 240x160, red client area; "Blå" at 200,120, 240x160, blue client area,
-//   made second and so above the first. A click activates a window; Escape closes both.
+//   made second and so above the first. A click activates a window, a right click closes it;
+//   Escape closes both.
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,7 @@ LRESULT PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
       }
       break;
+    case WM_RBUTTONDOWN: DestroyWindow(window); return 0;
     case WM_DESTROY:
       if (--open == 0) PostQuitMessage(0);
       return 0;

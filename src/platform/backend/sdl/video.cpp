@@ -183,7 +183,13 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
 }
 
 void RaiseSurface(backend::SurfaceId id) {
-  if (SurfaceState* s = FindSurface(id); s && s->visible) SDL_RaiseWindow(s->window);
+  SurfaceState* s = FindSurface(id);
+  if (!s || !s->visible) return;
+  SDL_RaiseWindow(s->window);
+  // Without a window manager nobody else moves the keyboard focus: a closed window would leave
+  // it nowhere and the keys would be lost. Popups without a caption never take it.
+  if (!(s->flags & backend::SurfacePopup) || (s->flags & backend::SurfaceGrab))
+    SDL_SetWindowInputFocus(s->window);
 }
 
 void LowerSurface(backend::SurfaceId id) {
