@@ -25,6 +25,7 @@ const win::StringResource kStrings[] = {
      "Inte tillräckligt minne för att starta hjälp.\n\n"
      "Avsluta en eller flera appilikationer för att frigöra minne och försök igen."},
     {1009, "control.hlp"},
+    {1040, "Bildsvep"},
     {1041, "NumEntries%d"},
     {1042, "Entry%d_%d"},
     {1044, "ActiveList"},
@@ -33,6 +34,9 @@ const win::StringResource kStrings[] = {
     {1051, "PlaySounds"},
     {1052, "NumFade"},
     {1053, "PasswordMix"},
+    {1054,
+     "Det nya lösenordet kunde inte sparas.\n\n"
+     "Kontrollera att inställningsfilen går att skriva och försök igen."},
 };
 const size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 
