@@ -9,7 +9,10 @@
 
 namespace dibtest {
 
-using Bytes = std::vector<uint8_t>;
+// A type of its own, so that the + below is found from any namespace.
+struct Bytes : std::vector<uint8_t> {
+  using std::vector<uint8_t>::vector;
+};
 
 inline void Put16(Bytes& b, uint32_t v) {
   b.push_back(v & 0xFF);
