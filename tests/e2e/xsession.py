@@ -84,8 +84,8 @@ class _XImage(ctypes.Structure):
 
 
 ZPIXMAP = 2
-KEY_PRESS, BUTTON_PRESS = 2, 4
-KEY_PRESS_MASK, BUTTON_PRESS_MASK, EXPOSURE_MASK = 1 << 0, 1 << 2, 1 << 15
+KEY_PRESS, BUTTON_PRESS, MAP_NOTIFY = 2, 4, 19
+KEY_PRESS_MASK, BUTTON_PRESS_MASK, STRUCTURE_NOTIFY_MASK = 1 << 0, 1 << 2, 1 << 17
 
 
 def rgb(r, g, b):
@@ -485,10 +485,16 @@ def check_grid(shot, desktop_pixels):
 def _victim(x, y, w, h):
     display = os.environ["DISPLAY"]
     c = Connection(display)
-    win = c.window(x, y, w, h, VICTIM_COLOUR, KEY_PRESS_MASK | BUTTON_PRESS_MASK)
+    win = c.window(x, y, w, h, VICTIM_COLOUR,
+                   KEY_PRESS_MASK | BUTTON_PRESS_MASK | STRUCTURE_NOTIFY_MASK)
+    event = ctypes.create_string_buffer(192)
+    # Under a window manager the window shows (and can take the focus) a little later.
+    while True:
+        _xlib.XNextEvent(c.dpy, event)
+        if ctypes.c_int.from_buffer(event).value == MAP_NOTIFY:
+            break
     c.focus(win)
     print("ready %d" % win, flush=True)
-    event = ctypes.create_string_buffer(192)
     names = {KEY_PRESS: "KeyPress", BUTTON_PRESS: "ButtonPress"}
     import select
     fd = _xlib.XConnectionNumber(c.dpy)

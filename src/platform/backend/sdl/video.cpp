@@ -66,6 +66,26 @@ Window XWindowOf(SDL_Window* window, Display** display) {
   return info.info.x11.window;
 }
 
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// Gives the window the keyboard focus. When it goes, the focus returns to the window under the
+// pointer, as X has it without a window manager (SDL's own request would leave it nowhere, and
+// the keys with it). A window that is not viewable (iconified by a window manager) is left be.
+void TakeFocus(SDL_Window* window) {
+  Display* display = nullptr;
+  Window w = XWindowOf(window, &display);
+  XWindowAttributes a;
+  if (!w || !XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) return;
+  // It may stop being viewable before the server sees the request: that error is harmless.
+  XSync(display, False);
+  int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreError);
+  XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+}
+
 void SetGrab(SDL_Window* window, bool on) {
   SDL_SetWindowMouseGrab(window, on ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowKeyboardGrab(window, on ? SDL_TRUE : SDL_FALSE);
@@ -179,7 +199,10 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
   }
   // Mapping waits for the X server, so the window is viewable when the grab is asked for.
   SDL_ShowWindow(s->window);
-  if (s->flags & backend::SurfaceGrab) GrabInput(id);
+  if (s->flags & backend::SurfaceGrab) {
+    TakeFocus(s->window);
+    GrabInput(id);
+  }
 }
 
 void RaiseSurface(backend::SurfaceId id) {
@@ -189,7 +212,7 @@ void RaiseSurface(backend::SurfaceId id) {
   // Without a window manager nobody else moves the keyboard focus: a closed window would leave
   // it nowhere and the keys would be lost. Popups without a caption never take it.
   if (!(s->flags & backend::SurfacePopup) || (s->flags & backend::SurfaceGrab))
-    SDL_SetWindowInputFocus(s->window);
+    TakeFocus(s->window);
 }
 
 void LowerSurface(backend::SurfaceId id) {
@@ -240,8 +263,8 @@ void WatchX(const SDL_SysWMmsg* msg) {
   bool covered = e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured;
   if (!focusTaken && !covered) return;
   XRaiseWindow(display, w);
-  if (focusTaken) XSetInputFocus(display, w, RevertToParent, CurrentTime);
   XFlush(display);
+  if (focusTaken) TakeFocus(s->window);
 }
 
 // Asked of the X server on our own connection: SDL's global mouse state is a cache that misses
