@@ -1,4 +1,6 @@
 // The password scramble, and the password dialogs driven through the whole program.
+#include "host/password.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,10 +11,13 @@
 
 #include "host/scramble.h"
 #include "host/startup.h"
+#include "platform/backend/headless/headless.h"
 #include "settings/settings.h"
 #include "support/platform_fixture.h"
+#include "support/run_headless.h"
 
 using namespace win;
+using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,6 +157,174 @@ TEST_F(PasswordSettingsTest, MixingConstantHasAFixedDefaultAndCanBeSet) {
 
   Put("[ScreenSaver]\nPasswordMix=257\n");
   EXPECT_EQ(PasswordMixing(), 1);  // the low 8 bits
+}
+
+// --- the lock of the running saver, run as the whole program ---
+
+// The stored forms of the passwords below, worked out from the rules as in TableOfInputs.
+const char kHemlig[] = "\xDD\x45\x4D\x4C\x49\xD7";  // "hemlig"
+const char kSot[] = "\xC6\xD6\xC3";                 // "söt"
+const char kNineteen[] =                            // "abcdefghijklmnopqrs"
+    "\xD4\x42\x43\x44\x45\x46\x47\x5C\x49\x4A\x4B\x4C\x4D\x50\x4F\x50\x51\x52\xD4";
+
+constexpr uint32_t kDesktop = 0x306090;
+constexpr uint32_t kExclamationYellow = 0xFFFF00;  // the ask-password dialog's icon
+constexpr uint32_t kStopRed = 0xFF0000;            // the notice's icon
+
+std::string ProtectedIni(const std::string& password) {
+  return "[ScreenSaver.Bildsvep]\nPWProtected=1\n[ScreenSaver]\nPassword=" + password + "\n";
+}
+
+// A plain desktop, so that only the dialogs' icons have their colours.
+const std::string& PlainDesktop() {
+  static std::string path;
+  if (path.empty()) {
+    char pattern[] = "/tmp/bildsvep-desktop-XXXXXX";
+    path = std::string(mkdtemp(pattern)) + "/plain.png";
+    headless::WritePng(path, std::vector<uint32_t>(640 * 480, kDesktop), 640, 480);
+  }
+  return path;
+}
+
+struct LockRun {
+  HeadlessRun run;
+  long long exitAt = -1;  // -1: the saver was still running when the time was up
+
+  // Whether the frame of time t shows a pixel of that colour.
+  bool Shows(int t, uint32_t colour) const {
+    char name[64];
+    snprintf(name, sizeof name, "/frames/frame-%08d.png", t);
+    std::vector<uint32_t> pixels;
+    int w, h;
+    if (!ReadFrame(run.dir + name, &pixels, &w, &h)) {
+      ADD_FAILURE() << "no frame at " << t;
+      return false;
+    }
+    for (uint32_t p : pixels)
+      if ((p & 0xFFFFFF) == colour) return true;
+    return false;
+  }
+  bool AskShown(int t) const { return Shows(t, kExclamationYellow); }
+  bool NoticeShown(int t) const { return Shows(t, kStopRed); }
+};
+
+LockRun RunLocked(const std::string& controlIni, const std::string& script,
+                  const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> options = {"--for", "3000",      "--every",
+                                      "100",   "--desktop", PlainDesktop()};
+  options.insert(options.end(), extra.begin(), extra.end());
+  options.push_back("--");
+  options.push_back("/s");
+  LockRun r;
+  r.run = RunHeadlessProgram(options, controlIni, script);
+  auto exits = Events(r.run, "exit");
+  if (!exits.empty()) {
+    r.exitAt = JsonInt(exits[0], "t");
+    EXPECT_EQ(JsonInt(exits[0], "code"), 0);
+    EXPECT_EQ(r.run.status, 0);
+    auto live = Events(r.run, "live");
+    EXPECT_FALSE(live.empty());
+    if (!live.empty()) {
+      EXPECT_NE(live[0].find("\"windows\":0,"), std::string::npos) << live[0];
+      EXPECT_NE(live[0].find("\"procInstances\":0,"), std::string::npos) << live[0];
+    }
+  }
+  return r;
+}
+
+TEST(PasswordLock, WithProtectionOffTheFirstKeyCloses) {
+  for (const char* ini :
+       {"[ScreenSaver.Bildsvep]\nPWProtected=0\n[ScreenSaver]\nPassword=x\n",
+        "[ScreenSaver.Bildsvep]\nPWProtected=nej\n", "[ScreenSaver]\nPassword=x\n"}) {
+    LockRun r = RunLocked(ini, "500 key a\n");
+    EXPECT_EQ(r.exitAt, 500) << ini;
+    EXPECT_FALSE(r.AskShown(400)) << ini;
+  }
+}
+
+TEST(PasswordLock, WithoutAStoredPasswordOnlyAnEmptyEntryUnlocks) {
+  for (const std::string ini :
+       {std::string("[ScreenSaver.Bildsvep]\nPWProtected=1\n"), ProtectedIni("")}) {
+    LockRun empty = RunLocked(ini, "500 key a\n700 key Return\n");
+    EXPECT_TRUE(empty.AskShown(600)) << ini;
+    EXPECT_EQ(empty.exitAt, 700) << ini;
+
+    // Anything typed gives the notice; once it is dismissed the dialog has gone too, and the
+    // next key opens a fresh one with an empty field.
+    LockRun typed = RunLocked(
+        ini,
+        "500 key a\n600 text x\n700 key Return\n900 key Return\n1100 key b\n1300 key Return\n");
+    EXPECT_FALSE(typed.NoticeShown(600));
+    EXPECT_TRUE(typed.NoticeShown(800)) << ini;
+    EXPECT_FALSE(typed.NoticeShown(1000));
+    EXPECT_FALSE(typed.AskShown(1000));
+    EXPECT_TRUE(typed.AskShown(1200));
+    EXPECT_EQ(typed.exitAt, 1300) << ini;
+  }
+}
+
+TEST(PasswordLock, TheStoredPasswordUnlocksInAnyLetterCase) {
+  const struct {
+    const char* stored;
+    const char* typed;
+    bool unlocks;
+  } cases[] = {
+      {kHemlig, "hemlig", true},  {kHemlig, "HEMLIG", true}, {kHemlig, "HeMlIg", true},
+      {kHemlig, "hemlis", false}, {kHemlig, "hemli", false}, {kHemlig, "", false},
+      {kSot, "söt", true},        {kSot, "SÖT", true},       {kSot, "sot", false},
+  };
+  for (const auto& c : cases) {
+    std::string script = "500 key a\n";
+    if (*c.typed) script += std::string("600 text ") + c.typed + "\n";
+    script += "700 key Return\n";
+    LockRun r = RunLocked(ProtectedIni(c.stored), script);
+    EXPECT_EQ(r.exitAt, c.unlocks ? 700 : -1) << c.typed;
+    if (!c.unlocks) {
+      EXPECT_TRUE(r.NoticeShown(800)) << c.typed;
+    }
+  }
+}
+
+TEST(PasswordLock, TheFieldRefusesATwentyFirstCharacter) {
+  // With the limit the field holds 20 characters, and a backspace leaves the stored 19.
+  LockRun r = RunLocked(ProtectedIni(kNineteen),
+                        "500 key a\n600 text abcdefghijklmnopqrstu\n650 key BackSpace\n"
+                        "700 key Return\n");
+  EXPECT_EQ(r.exitAt, 700);
+}
+
+TEST(PasswordLock, CancelKeepsTheSaverRunningAndF1DoesNothing) {
+  LockRun r = RunLocked(ProtectedIni(kHemlig),
+                        "450 key a\n600 key Escape\n800 key b\n900 key F1\n1000 text hemlig\n"
+                        "1100 key Return\n");
+  EXPECT_TRUE(r.AskShown(500));
+  EXPECT_FALSE(r.AskShown(700));
+  EXPECT_TRUE(r.AskShown(1000));
+  EXPECT_TRUE(Events(r.run, "help").empty());
+  EXPECT_EQ(r.exitAt, 1100);
+}
+
+TEST(PasswordLock, TheAnimationGoesOnWhileTheDialogIsOpen) {
+  LockRun r = RunLocked(ProtectedIni(kHemlig), "500 key a\n1600 text hemlig\n1700 key Return\n");
+  int during = 0;
+  for (const std::string& move : Events(r.run, "move")) {
+    long long t = JsonInt(move, "t");
+    if (t > 500 && t < 1700) ++during;
+  }
+  EXPECT_GE(during, 15);  // a move a tick of 50 ms, less the pause after a finished pass
+  EXPECT_TRUE(r.AskShown(1000));
+  EXPECT_EQ(r.exitAt, 1700);
+}
+
+TEST(PasswordLock, ADialogThatCannotBeShownKeepsTheSaverRunning) {
+  // The first procedure instance is the F1 hook's; the second would be the dialog's.
+  for (const char* failure : {"MakeProcInstance:2", "CreateDialog:1"}) {
+    LockRun r =
+        RunLocked(ProtectedIni(""), "500 key a\n700 key b\n900 key Return\n", {"--fail", failure});
+    EXPECT_FALSE(r.AskShown(600)) << failure;
+    EXPECT_TRUE(r.AskShown(800)) << failure;
+    EXPECT_EQ(r.exitAt, 900) << failure;
+  }
 }
 
 }  // namespace
