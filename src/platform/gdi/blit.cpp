@@ -64,17 +64,23 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   if (w <= 0 || h <= 0) return TRUE;
 
   bool sameBuffer = dt.pixels == st.pixels;
-  uint32_t pat = BrushPixel(*d);
   if (rop == SRCCOPY) {
     // Rows in an order that survives overlap within one buffer.
-    bool upward = sameBuffer && sy0 < dy0;
-    for (int k = 0; k < h; ++k) {
-      int row = upward ? h - 1 - k : k;
-      uint32_t* to = dt.pixels + static_cast<size_t>(dy0 + row) * dt.stride + dx0;
-      const uint32_t* from = st.pixels + static_cast<size_t>(sy0 + row) * st.stride + sx0;
-      std::memmove(to, from, static_cast<size_t>(w) * 4);
+    const size_t bytes = static_cast<size_t>(w) * 4;
+    uint32_t* to = dt.pixels + static_cast<size_t>(dy0) * dt.stride + dx0;
+    const uint32_t* from = st.pixels + static_cast<size_t>(sy0) * st.stride + sx0;
+    if (!sameBuffer) {
+      for (int k = 0; k < h; ++k, to += dt.stride, from += st.stride) std::memcpy(to, from, bytes);
+    } else {
+      bool upward = sy0 < dy0;
+      for (int k = 0; k < h; ++k) {
+        int row = upward ? h - 1 - k : k;
+        std::memmove(to + static_cast<size_t>(row) * dt.stride,
+                     from + static_cast<size_t>(row) * st.stride, bytes);
+      }
     }
   } else {
+    uint32_t pat = BrushPixel(*d);
     std::vector<uint32_t> row(w);
     bool upward = sameBuffer && sy0 < dy0;
     for (int k = 0; k < h; ++k) {

@@ -90,8 +90,16 @@ void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect) {
 }
 
 bool ClipToTarget(const DeviceContext&, const Target& t, RECT r, RECT* out) {
-  OffsetRect(&r, t.originX, t.originY);
-  return IntersectRect(out, &r, &t.clip) != FALSE;
+  // Every line and fill passes here: plain arithmetic rather than calls.
+  RECT c{std::max(r.left + t.originX, t.clip.left), std::max(r.top + t.originY, t.clip.top),
+         std::min(r.right + t.originX, t.clip.right),
+         std::min(r.bottom + t.originY, t.clip.bottom)};
+  if (c.left >= c.right || c.top >= c.bottom) {
+    *out = RECT{};
+    return false;
+  }
+  *out = c;
+  return true;
 }
 
 }  // namespace win::gdi

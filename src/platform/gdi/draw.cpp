@@ -41,6 +41,22 @@ BOOL LineTo(HDC dc, int x, int y) {
   gdi::Object* pen = gdi::FindObject(d->pen, gdi::ObjectKind::Pen);
   if (!pen || pen->null) return TRUE;
   uint32_t pixel = gdi::PixelFromColor(pen->color);
+  // A straight row or column (the common case) is one clipped span, as Bresenham would plot it.
+  if (from.x == x && from.y == y) return TRUE;
+  if (from.x == x || from.y == y) {
+    RECT span = from.x == x ? RECT{x, std::min(from.y, y + 1), x + 1, std::max(from.y + 1, y)}
+                            : RECT{std::min(from.x, x + 1), y, std::max(from.x + 1, x), y + 1};
+    RECT r;
+    if (!gdi::ClipToTarget(*d, t, span, &r)) return TRUE;
+    if (r.right - r.left == 1) {
+      uint32_t* p = t.pixels + static_cast<size_t>(r.top) * t.stride + r.left;
+      for (int n = r.bottom - r.top; n > 0; --n, p += t.stride) *p = pixel;
+    } else {
+      FillBuffer(t, r, pixel);
+    }
+    gdi::MarkDrawn(*d, r);
+    return TRUE;
+  }
   // Bresenham from the start to the end point, the end point itself left out.
   int x0 = from.x, y0 = from.y;
   int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;

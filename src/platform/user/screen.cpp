@@ -215,6 +215,30 @@ void ComposeHostedSurfaces() {
 }
 
 bool WindowTarget(HWND window, bool client, gdi::Target* t) {
+  // A top-level window draws into its own surface, with no ancestors to clip it: the saver's
+  // animation takes this path for every line and block it draws.
+  Window* self = Find(window);
+  if (self && !(self->style & WS_CHILD)) {
+    if (!self->surface) return false;
+    Surface& s = *self->surface;
+    RECT r{0, 0, s.width, s.height};
+    if (client) {
+      int cw = (self->rect.right - self->rect.left) - self->insets.left - self->insets.right;
+      int ch = (self->rect.bottom - self->rect.top) - self->insets.top - self->insets.bottom;
+      r = RECT{self->insets.left, self->insets.top, self->insets.left + std::max(cw, 0),
+               self->insets.top + std::max(ch, 0)};
+    }
+    t->pixels = s.pixels.data();
+    t->stride = s.width;
+    t->width = s.width;
+    t->height = s.height;
+    t->originX = r.left;
+    t->originY = r.top;
+    t->clip = RECT{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, s.width),
+                   std::min(r.bottom, s.height)};
+    if (t->clip.left >= t->clip.right || t->clip.top >= t->clip.bottom) t->clip = RECT{};
+    return true;
+  }
   HWND top = TopLevelOf(window);
   Window* tw = Find(top);
   if (!tw || !tw->surface) return false;
@@ -240,7 +264,8 @@ bool WindowTarget(HWND window, bool client, gdi::Target* t) {
 }
 
 void MarkWindowDrawn(HWND window, const RECT& r) {
-  Window* tw = Find(TopLevelOf(window));
+  Window* tw = Find(window);
+  if (tw && (tw->style & WS_CHILD)) tw = Find(TopLevelOf(window));
   if (!tw || !tw->surface) return;
   std::vector<RECT>& dirty = tw->surface->dirty;
   // Neighbouring small drawings (pixel steps, single pixels) fold into the last rectangle.
