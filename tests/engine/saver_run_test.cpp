@@ -253,6 +253,23 @@ TEST(SaverRunOnce, TheSameClockGivesTheSameFramesAndTrace) {
   EXPECT_NE(a.traceLines, c.traceLines);
 }
 
+TEST(SaverRunOnce, TheTickCountsWrapDoesNotStopTheMoves) {
+  // The clock starts a second before 2^32: one move every 50 ms on either side of the wrap.
+  HeadlessRun run = RunHeadlessProgram(Options("640x480", 4000, 1000, {"--clock", "4294966296"}));
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto moves = Events(run, "move");
+  long long last = 0;
+  int passEnds = 0;
+  for (const std::string& line : run.traceLines) {
+    std::string e = EventName(line);
+    if (e == "pass-end") ++passEnds;
+    if (e != "move" && e != "pass-end") continue;
+    EXPECT_EQ(JsonInt(line, "t"), last + 50) << line;
+    last = JsonInt(line, "t");
+  }
+  EXPECT_EQ(static_cast<int>(moves.size()) + passEnds, 80);
+}
+
 TEST(SaverRunOnce, ASingleRowEndsEachWalkAtTheRowsEnds) {
   // A prime height gives one row of the full height; the walk may never turn back.
   HeadlessRun run = RunHeadlessProgram(Options("640x479", 30000, 5000, {"--check-copy"}));

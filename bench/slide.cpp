@@ -1,0 +1,158 @@
+// The cost of one move: SlideNextTile with all its pixel steps and no picture, on the saver
+// window of the headless backend, beside the floor of the same bytes moved with memcpy (two
+// tile copies and two one-pixel wiping lines per pixel step).
+//
+// Arguments: screen width, screen height, tile width (the smallest and the largest that the
+// width search can take at that width), and 0 for horizontal moves (tile-width steps) or 1 for
+// vertical moves (tile-height steps).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/cycle.h"
+#include "engine/grid.h"
+#include "engine/planning.h"
+#include "engine/slide.h"
+#include "host/startup.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/win.h"
+#include "resources/resources.h"
+
+using namespace win;
+
+namespace {
+
+// A clock start whose low 16 bits seed the generator so that the width search takes `tileWidth`.
+uint32_t ClockFor(uint16_t screenWidth, uint16_t tileWidth) {
+  for (uint32_t seed = 0; seed < 0x10000; ++seed) {
+    SeedRandom(seed);
+    if (ChooseTileWidth(screenWidth) == tileWidth) return seed;
+  }
+  return 0;
+}
+
+struct Saver {
+  HWND window;
+  bool Start(int width, int height, uint16_t tileWidth) {
+    headless::Config config;
+    config.width = width;
+    config.height = height;
+    config.clockStart = ClockFor(width, tileWidth);
+    config.runFor = 0xFFFFFFFF;
+    headless::Install(config);
+    UseResources(bildsvep::Resources());
+    programInstance = HINSTANCE(1);
+    WNDCLASS wc;
+    wc.lpfnWndProc = SCREENSAVERPROC;
+    wc.lpszClassName = "BenchSaver";
+    RegisterClass(&wc);
+    window = CreateWindowEx(WS_EX_TOPMOST, "BenchSaver", "", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                            height, HWND(), HMENU(), HINSTANCE(), nullptr);
+    // Let the first paint happen so the window shows the copy.
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER) continue;
+      DispatchMessage(&msg);
+    }
+    return window && grid.tileWidth == tileWidth && screenCopy;
+  }
+  void Stop() { DestroyWindow(window); }
+};
+
+// One move along the chosen axis, towards the middle of the grid so every move is legal.
+uint8_t NextMove(bool vertical) {
+  if (vertical) return grid.tileRow[0] > 0 ? kHoleUp : kHoleDown;
+  return grid.tileColumn[0] > 0 ? kHoleLeft : kHoleRight;
+}
+
+void BM_Move(benchmark::State& state) {
+  const int width = state.range(0), height = state.range(1);
+  const bool vertical = state.range(3) != 0;
+  Saver saver;
+  if (!saver.Start(width, height, static_cast<uint16_t>(state.range(2)))) {
+    state.SkipWithError("no saver window with that tile");
+    return;
+  }
+  const int steps = vertical ? grid.tileHeight : grid.tileWidth;
+  for (auto _ : state) {
+    movePlan.moveList[0] = NextMove(vertical);
+    movePlan.moveCount = 1;
+    movePlan.nextMove = 0;
+    benchmark::DoNotOptimize(SlideNextTile(saver.window));
+  }
+  const int64_t bytes =
+      int64_t(steps) * (2 * grid.tileWidth * grid.tileHeight + 2 * (vertical ? grid.tileWidth
+                                                                             : grid.tileHeight)) *
+      4;
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
+                 (vertical ? " vertical" : " horizontal"));
+  saver.Stop();
+}
+
+// The same bytes with memcpy: at every pixel step a black line on two screen-sized buffers
+// and the tile copied into both at its new place.
+void BM_MemcpyFloor(benchmark::State& state) {
+  const int width = state.range(0), height = state.range(1);
+  const bool vertical = state.range(3) != 0;
+  const int tw = state.range(2);
+  SeedRandom(ClockFor(width, tw));
+  const int th = FitTileHeight(tw, 96, 96, height);
+  std::vector<uint32_t> window(size_t(width) * height, 0x123456), copy = window;
+  std::vector<uint32_t> tile(size_t(tw) * th, 0x654321);
+  const uint32_t black = 0;
+  const int steps = vertical ? th : tw;
+  // A tile in the middle of the screen that moves back and forth by a cell.
+  int x0 = (width / tw / 2) * tw, y0 = (height / th / 2) * th;
+  int direction = 1;
+  for (auto _ : state) {
+    int x = x0, y = y0;
+    for (int s = 0; s < steps; ++s) {
+      for (std::vector<uint32_t>* surface : {&window, &copy}) {
+        uint32_t* p = surface->data();
+        if (vertical) {
+          for (int i = 0; i < tw; ++i) std::memcpy(p + size_t(y) * width + x + i, &black, 4);
+        } else {
+          for (int j = 0; j < th; ++j) std::memcpy(p + size_t(y + j) * width + x, &black, 4);
+        }
+      }
+      if (vertical)
+        y += direction;
+      else
+        x += direction;
+      for (std::vector<uint32_t>* surface : {&window, &copy}) {
+        uint32_t* p = surface->data();
+        for (int j = 0; j < th; ++j)
+          std::memcpy(p + size_t(y + j) * width + x, tile.data() + size_t(j) * tw, size_t(tw) * 4);
+      }
+    }
+    if (vertical)
+      y0 += direction * th;
+    else
+      x0 += direction * tw;
+    direction = -direction;
+    benchmark::DoNotOptimize(window.data());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  const int64_t bytes = int64_t(steps) * (2 * tw * th + 2 * (vertical ? tw : th)) * 4;
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetLabel(std::to_string(tw) + "x" + std::to_string(th) +
+                 (vertical ? " vertical" : " horizontal"));
+}
+
+// Smallest and largest tile widths of the search at each width.
+void Sizes(benchmark::internal::Benchmark* b) {
+  const int sizes[][4] = {{640, 480, 32, 64}, {1920, 1080, 96, 192}, {3840, 2160, 192, 384}};
+  for (const auto& s : sizes)
+    for (int tile : {s[2], s[3]})
+      for (int vertical : {0, 1}) b->Args({s[0], s[1], tile, vertical});
+}
+
+BENCHMARK(BM_Move)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFloor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
