@@ -124,21 +124,20 @@ const DialogTemplate kAbout{2006, kModal, 34, 32, 248, 84, "Om Bildsvep", "Helv"
                             Count(kAboutItems)};
 
 // --- 2007 and 2009: picture information, and adding a found picture ---
-#define PICTURE_ROWS                                                   \
-  {-1, "STATIC", "Namn:", 5, 5, 45, 8, kRightText},                    \
-      {200, "STATIC", "", 60, 5, 195, 8, kText},                       \
-      {-1, "STATIC", "Format:", 5, 20, 45, 8, kRightText},             \
-      {201, "STATIC", "", 60, 20, 60, 8, kText},                       \
-      {-1, "STATIC", "Bredd:", 5, 35, 45, 8, kRightText},              \
-      {202, "STATIC", "", 60, 35, 60, 8, kText},                       \
-      {-1, "STATIC", "Höjd:", 5, 50, 45, 8, kRightText},               \
-      {203, "STATIC", "", 60, 50, 60, 8, kText},                       \
-      {-1, "STATIC", "Färger:", 5, 65, 45, 8, kRightText},             \
-      {204, "STATIC", "", 60, 65, 60, 8, kText},                       \
-      {206, "STATIC", "Kompression:", 5, 80, 45, 8, kRightText},       \
-      {205, "STATIC", "", 60, 80, 60, 8, kText}
+// The information rows, the same in both templates.
 const DialogItem kInformationItems[] = {
-    PICTURE_ROWS,
+    {-1, "STATIC", "Namn:", 5, 5, 45, 8, kRightText},
+    {200, "STATIC", "", 60, 5, 195, 8, kText},
+    {-1, "STATIC", "Format:", 5, 20, 45, 8, kRightText},
+    {201, "STATIC", "", 60, 20, 60, 8, kText},
+    {-1, "STATIC", "Bredd:", 5, 35, 45, 8, kRightText},
+    {202, "STATIC", "", 60, 35, 60, 8, kText},
+    {-1, "STATIC", "Höjd:", 5, 50, 45, 8, kRightText},
+    {203, "STATIC", "", 60, 50, 60, 8, kText},
+    {-1, "STATIC", "Färger:", 5, 65, 45, 8, kRightText},
+    {204, "STATIC", "", 60, 65, 60, 8, kText},
+    {206, "STATIC", "Kompression:", 5, 80, 45, 8, kRightText},
+    {205, "STATIC", "", 60, 80, 60, 8, kText},
     {1030, "BUTTON", "", 5, 95, 50, 20, kOwnerDraw | WS_TABSTOP},
     {110, "BUTTON", "&Hjälp", 65, 95, 50, 20, kPush | WS_DISABLED},
     {1, "BUTTON", "OK", 5, 119, 110, 20, kDefault},
@@ -148,7 +147,18 @@ const DialogTemplate kInformation{2007, kModal, 34, 32, 261, 148, "Bildsvep - bi
                                   "Helv", 8, kInformationItems, Count(kInformationItems)};
 
 const DialogItem kAddFoundItems[] = {
-    PICTURE_ROWS,
+    {-1, "STATIC", "Namn:", 5, 5, 45, 8, kRightText},
+    {200, "STATIC", "", 60, 5, 195, 8, kText},
+    {-1, "STATIC", "Format:", 5, 20, 45, 8, kRightText},
+    {201, "STATIC", "", 60, 20, 60, 8, kText},
+    {-1, "STATIC", "Bredd:", 5, 35, 45, 8, kRightText},
+    {202, "STATIC", "", 60, 35, 60, 8, kText},
+    {-1, "STATIC", "Höjd:", 5, 50, 45, 8, kRightText},
+    {203, "STATIC", "", 60, 50, 60, 8, kText},
+    {-1, "STATIC", "Färger:", 5, 65, 45, 8, kRightText},
+    {204, "STATIC", "", 60, 65, 60, 8, kText},
+    {206, "STATIC", "Kompression:", 5, 80, 45, 8, kRightText},
+    {205, "STATIC", "", 60, 80, 60, 8, kText},
     {3, "BUTTON", "H&oppa över", 5, 95, 50, 15, kDefault},
     {1005, "BUTTON", "&Lägg till", 65, 95, 50, 15, kPush},
     {1030, "BUTTON", "", 5, 114, 50, 20, kOwnerDraw | WS_TABSTOP},
@@ -156,7 +166,6 @@ const DialogItem kAddFoundItems[] = {
     {2, "BUTTON", "Avbryt", 5, 140, 110, 20, kPush},
     {1008, "BUTTON", "", 125, 20, 130, 140, kOwnerDraw | WS_DISABLED},
 };
-#undef PICTURE_ROWS
 const DialogTemplate kAddFound{2009, kModal, 34, 32, 261, 168, "Bildsvep - lägg till en bild",
                                "Helv", 8, kAddFoundItems, Count(kAddFoundItems)};
 

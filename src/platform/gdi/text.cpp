@@ -112,6 +112,9 @@ int LoadFace(const std::string& faceName, int height, int weight) {
       double cell = static_cast<double>(f->face->ascender - f->face->descender) / f->face->units_per_EM;
       em = std::max(1, static_cast<int>(height / cell + 0.5));
     }
+    // The system font stands in for the platform's bitmap fonts, whose letters are smaller
+    // within the em: nine tenths of it gives their cell height and line length.
+    if (FamilyFor(faceName) == "sans-serif" && FamilyFor(faceName) != faceName) em = std::max(1, (em * 9 + 5) / 10);
     FT_Set_Pixel_Sizes(f->face, 0, em);
     const FT_Size_Metrics& m = f->face->size->metrics;
     f->ascent = static_cast<int>((m.ascender + 63) >> 6);

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "platform/gdi/internal.h"
 #include "platform/user/internal.h"
 
 namespace win::user {
@@ -91,6 +92,54 @@ void Arrow(HDC dc, const RECT& r, int dir, COLORREF color) {
       default: Fill(dc, RECT{cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1}, color); break;
     }
   }
+}
+
+void PaintBorder(HWND control) {
+  if (!(static_cast<DWORD>(GetWindowLong(control, GWL_STYLE)) & WS_BORDER)) return;
+  HDC dc = gdi::CreateWindowDC(control, false);
+  RECT r;
+  GetWindowRect(control, &r);
+  OffsetRect(&r, -r.left, -r.top);
+  Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+  ReleaseDC(control, dc);
+}
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t v = c;
+    size_t n = 1;
+    if (c >= 0xF0 && i + 3 < s.size() + 0) { v = c & 0x07; n = 4; }
+    else if (c >= 0xE0) { v = c & 0x0F; n = 3; }
+    else if (c >= 0xC0) { v = c & 0x1F; n = 2; }
+    if (i + n > s.size()) n = 1, v = c;
+    for (size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out += static_cast<char32_t>(v);
+    i += n;
+  }
+  return out;
+}
+
+std::string Encode(const std::u32string& t) {
+  std::string s;
+  for (char32_t c : t) {
+    if (c < 0x80) s += static_cast<char>(c);
+    else if (c < 0x800) {
+      s += static_cast<char>(0xC0 | (c >> 6));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | (c >> 18));
+      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return s;
 }
 
 void NotifyParent(HWND control, WORD code) {

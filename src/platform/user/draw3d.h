@@ -26,6 +26,12 @@ HFONT ControlFont(HWND control);
 int LineHeight(HWND control);
 // Draws an arrow triangle pointing in dir (0 left, 1 up, 2 right, 3 down) centred in r.
 void Arrow(HDC dc, const RECT& r, int dir, COLORREF color);
+// Draws the one-pixel frame of a child with WS_BORDER (children have no non-client painting of
+// their own; each control calls this when it paints).
+void PaintBorder(HWND control);
+// UTF-8 to code points and back.
+std::u32string Decode(const std::string& text);
+std::string Encode(const std::u32string& text);
 // Sends a notification (WM_COMMAND) from a control to its parent.
 void NotifyParent(HWND control, WORD code);
 

@@ -208,7 +208,10 @@ void Handle(const backend::Event& e) {
       if (down && e.clicks >= 2 && top && (Find(w)->classStyle & CS_DBLCLKS)) msg = base + 2;
       if (down) {
         SendMessage(w, WM_SETCURSOR, w.value, HTCLIENT | (static_cast<LPARAM>(msg) << 16));
-        if (IsWindow(w) && TopLevelOf(w) != GetActiveWindow()) Activate(TopLevelOf(w), true);
+        // A window that answers MA_NOACTIVATE (a dropped list) takes the click unactivated.
+        if (IsWindow(w) && TopLevelOf(w) != GetActiveWindow() &&
+            SendMessage(TopLevelOf(w), WM_MOUSEACTIVATE, TopLevelOf(w).value, HTCLIENT) != 3)
+          Activate(TopLevelOf(w), true);
       }
       WPARAM keys = (e.modifiers & backend::ModShift ? 0x4 : 0) |
                     (e.modifiers & backend::ModControl ? 0x8 : 0);
@@ -234,6 +237,14 @@ void Handle(const backend::Event& e) {
 }  // namespace
 
 HWND CaptureWindow() { return capture; }
+
+void ResetInput() {
+  capture = HWND();
+  dragWindow = HWND();
+  modifiers = 0;
+  sessionEnding = false;
+  for (bool& b : buttonDown) b = false;
+}
 
 void PumpBackendEvents() {
   backend::Event e;

@@ -99,6 +99,8 @@ void KillWindowTimers(HWND window);
 // --- messages (message.cpp) ---
 void PostInput(const MSG& msg);
 void RemoveMessagesFor(HWND window);
+void ResetMessages();
+void ResetInput();
 
 // --- input (input.cpp): backend events to messages ---
 HWND CaptureWindow();

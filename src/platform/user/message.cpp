@@ -51,6 +51,12 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 
 void PostInput(const MSG& msg) { queue.push_back(msg); }
 
+void ResetMessages() {
+  queue.clear();
+  quitPending = false;
+  quitCode = 0;
+}
+
 void RemoveMessagesFor(HWND window) {
   std::erase_if(queue, [&](const MSG& m) { return m.hwnd == window; });
 }

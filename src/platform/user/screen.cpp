@@ -31,6 +31,11 @@ void CopyRegion(std::vector<uint32_t>& out, int width, int height, int x0, int y
 }  // namespace
 
 void InitScreen() {
+  // A new run (a new backend) starts with no windows, messages or input state of an old one.
+  for (HWND h : std::vector<HWND>(TopLevelWindows())) DestroyWindow(h);
+  ResetMessages();
+  ResetInput();
+  ResetWindowManager();
   const backend::Driver& d = backend::CurrentDriver();
   d.screenSize(&desktopWidth, &desktopHeight);
   desktop.assign(static_cast<size_t>(desktopWidth) * desktopHeight, 0);
