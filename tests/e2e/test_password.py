@@ -4,7 +4,6 @@ runs on; the right one ends the saver with status 0. While the dialog is up anot
 gets none of the keys typed, and once the saver has ended the keys reach it again."""
 
 import os
-import select
 import time
 import unittest
 
@@ -64,12 +63,8 @@ class PasswordLock(unittest.TestCase):
             # None of the keys above reached the bystander: the first it reports is this one.
             s.x.focus(window)
             s.xdotool("key", "z")
-            ready = select.select([victim.stdout], [], [], 5)[0]
-            self.assertTrue(ready, "the bystander got nothing after the saver ended")
-            self.assertEqual(victim.stdout.readline().strip(), "KeyPress")
-            self.assertFalse(select.select([victim.stdout], [], [], 0.3)[0],
-                             "the bystander got more than the one key")
-
+            self.assertEqual(victim.lines.next(), "KeyPress", "the bystander's first event")
+            self.assertIsNone(victim.lines.next(0.3), "the bystander got more than the one key")
 
 if __name__ == "__main__":
     unittest.main()
