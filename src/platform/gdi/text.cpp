@@ -71,7 +71,8 @@ const Glyph& GlyphOf(Face& f, uint32_t code) {
   auto it = f.glyphs.find(code);
   if (it != f.glyphs.end()) return it->second;
   Glyph g;
-  if (f.face && FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+  // Rendered in one bit with full hinting: crisp stems, as the platform's bitmap fonts were.
+  if (f.face && FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
     FT_GlyphSlot s = f.face->glyph;
     g.left = s->bitmap_left;
     g.top = s->bitmap_top;
@@ -79,9 +80,13 @@ const Glyph& GlyphOf(Face& f, uint32_t code) {
     g.rows = static_cast<int>(s->bitmap.rows);
     g.advance = static_cast<int>((s->advance.x + 32) >> 6);
     g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
-    for (int y = 0; y < g.rows; ++y)
-      memcpy(&g.coverage[static_cast<size_t>(y) * g.width], s->bitmap.buffer + y * s->bitmap.pitch,
-             g.width);
+    bool mono = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    for (int y = 0; y < g.rows; ++y) {
+      const unsigned char* row = s->bitmap.buffer + y * s->bitmap.pitch;
+      for (int x = 0; x < g.width; ++x)
+        g.coverage[static_cast<size_t>(y) * g.width + x] =
+            mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+    }
   } else {
     g.advance = f.averageWidth > 0 ? f.averageWidth : 6;  // no font: blank cells
   }

@@ -253,6 +253,8 @@ LRESULT DlgCode(HWND w) {
 
 LRESULT SetStyle(HWND w, WPARAM style, LPARAM redraw) {
   DWORD old = Style(w);
+  // The dialog manager's default look changes push buttons only; owner-drawn ones keep theirs.
+  if (!IsPush(old & 0x0F) && IsPush(style & 0x0F)) return 0;
   SetWindowLong(w, GWL_STYLE, static_cast<LONG>((old & ~0x0Fu) | (style & 0x0F)));
   if (redraw) InvalidateRect(w, nullptr, FALSE);
   return 0;
