@@ -243,7 +243,7 @@ TEST(PasswordLock, WithProtectionOffTheFirstKeyCloses) {
 }
 
 TEST(PasswordLock, WithoutAStoredPasswordOnlyAnEmptyEntryUnlocks) {
-  for (const std::string ini :
+  for (const std::string& ini :
        {std::string("[ScreenSaver.Bildsvep]\nPWProtected=1\n"), ProtectedIni("")}) {
     LockRun empty = RunLocked(ini, "500 key a\n700 key Return\n");
     EXPECT_TRUE(empty.AskShown(600)) << ini;
