@@ -1,4 +1,5 @@
 // Lines, rectangles and brushes.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/gdi/internal.h"
@@ -7,10 +8,10 @@ namespace win {
 namespace {
 
 void FillBuffer(const gdi::Target& t, const RECT& r, uint32_t pixel) {
-  for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-    for (int x = r.left; x < r.right; ++x) row[x] = pixel;
-  }
+  // Bounds in locals: the pixel stores could otherwise alias them and force reloads.
+  const int width = r.right - r.left, stride = t.stride;
+  uint32_t* row = t.pixels + static_cast<size_t>(r.top) * stride + r.left;
+  for (int n = r.bottom - r.top; n > 0; --n, row += stride) std::fill_n(row, width, pixel);
 }
 
 void PlotIfInside(const gdi::Target& t, int px, int py, uint32_t pixel, RECT& drawn) {
