@@ -102,8 +102,9 @@ TEST(StartUp, FailuresOfThePlatformGiveTheExitCodesOfTheirMode) {
       {"CreateDialog:1", "/c", 1, false},          // the dialog cannot be made: ignored
   };
   for (const Case& c : cases) {
+    // Escape ends the saver, and cancels the configuration dialog where one opens.
     auto run = RunHeadlessProgram({"--for", "200", "--fail", c.failure, "--", c.mode}, "",
-                                  "100 key space\n");
+                                  "100 key Escape\n");
     EXPECT_EQ(run.status, c.status) << c.failure << " " << c.mode << run.stderrText;
     EXPECT_EQ(!Events(run, "grid").empty(), c.grid) << c.failure << " " << c.mode;
     auto live = Events(run, "live");
