@@ -4,7 +4,6 @@ still receives none of the keys and clicks sent. Once the saver has ended, the s
 reaches that client again. The part of the saver that was covered is shown again whole.
 """
 
-import select
 import unittest
 
 import xsession as xs
@@ -22,12 +21,6 @@ class SaverGrab(unittest.TestCase):
             victim, window = s.victim(*VICTIM)
             # What the saver captures: the desktop with the bystander's window on it.
             desktop.windows.append(VICTIM + (VICTIM_COLOUR,))
-
-            def next_event():
-                # The bystander prints one line per key or button press it receives.
-                if not select.select([victim.stdout], [], [], 5)[0]:
-                    return "nothing within 5 s"
-                return victim.stdout.readline().strip()
 
             for action in (["key", "a"], ["click", "1"]):
                 with self.subTest(action=action[0]):
@@ -49,7 +42,8 @@ class SaverGrab(unittest.TestCase):
                     # the first thing it reports must be this, not the input sent before.
                     s.xdotool(*action)
                     expected = "KeyPress" if action[0] == "key" else "ButtonPress"
-                    self.assertEqual(next_event(), expected, "the bystander's first event")
+                    # The bystander prints one line per key or button press it receives.
+                    self.assertEqual(victim.lines.next(), expected, "the bystander's first event")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 the tiles of the desktop as it was, above the managed windows, with no cursor; a managed client
 that takes the focus and raises itself gets none of the keys; a key ends the saver."""
 
-import select
 import subprocess
 import unittest
 
@@ -44,9 +43,7 @@ class SaverUnderWindowManager(unittest.TestCase):
             # The bystander's first key is the one sent after the saver ended.
             s.x.focus(window)
             s.xdotool("key", "b")
-            ready = select.select([victim.stdout], [], [], 5)[0]
-            self.assertEqual(victim.stdout.readline().strip() if ready else "nothing",
-                             "KeyPress")
+            self.assertEqual(victim.lines.next(), "KeyPress")
 
 
 if __name__ == "__main__":

@@ -66,8 +66,8 @@ class Windows(unittest.TestCase):
                 return s.x.screenshot(x, y, 1, 1).pixels[0]
 
             xs.wait_until(lambda: at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "the windows")
-            # A right click closes the blue window, which had the keyboard; the red one is
-            # activated and must get it, or Escape would go nowhere.
+            # A right click closes the blue window, which had the keyboard; its owner, the red
+            # one, is activated and must get the keyboard, or Escape would go nowhere.
             s.xdotool("mousemove", 400, 250)
             s.xdotool("click", 3)
             xs.wait_until(lambda: len(s.x.top_level_windows()) == before + 1, 5,

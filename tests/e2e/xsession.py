@@ -8,6 +8,7 @@ that reports every key and button press it receives on stdout.
 import ctypes
 import ctypes.util
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -328,11 +329,45 @@ class Session:
     def victim(self, x, y, w, h):
         """Starts a bystander client whose window would get the input if nothing grabbed it."""
         p = self.start([sys.executable, os.path.abspath(__file__), "victim", str(x), str(y),
-                        str(w), str(h)], text=True)
-        line = p.stdout.readline().strip()
+                        str(w), str(h)])
+        p.lines = Lines(p.stdout)
+        line = p.lines.next(20) or ""
         if not line.startswith("ready "):
-            raise RuntimeError("bystander did not start: " + line + p.stderr.read())
+            raise RuntimeError("bystander did not start: " + line)
         return p, int(line.split()[1])
+
+
+class Lines:
+    """The lines a process writes, read without Python's buffering so that select tells the
+    truth about what is waiting."""
+
+    def __init__(self, stream):
+        self.fd = stream.fileno()
+        self.buffer = b""
+
+    def next(self, timeout=5):
+        """The next line, or None when none comes within timeout seconds."""
+        end = time.monotonic() + timeout
+        while b"\n" not in self.buffer:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                return None
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode().strip()
+
+    def take(self, count, timeout=5):
+        out = []
+        end = time.monotonic() + timeout
+        while len(out) < count:
+            line = self.next(max(0, end - time.monotonic()))
+            if line is None:
+                break
+            out.append(line)
+        return out
 
 
 def exit_status(p, timeout):
@@ -496,7 +531,6 @@ def _victim(x, y, w, h):
     c.focus(win)
     print("ready %d" % win, flush=True)
     names = {KEY_PRESS: "KeyPress", BUTTON_PRESS: "ButtonPress"}
-    import select
     fd = _xlib.XConnectionNumber(c.dpy)
     while True:
         while _xlib.XPending(c.dpy):

@@ -1,8 +1,9 @@
 // bildsvep-window: two plain captioned windows on the real display, each a top-level window
 // of its own (an SDL window apiece), for the end-to-end tests of the backend's surfaces.
 //   "Röd" at 40,40, 240x160, red client area; "Blå" at 200,120, 240x160, blue client area,
-//   made second and so above the first. A click activates a window, a right click closes it;
-//   Escape closes both.
+//   owned by "Röd" (as a dialog is by its owner), made second and so above it. A click activates a
+//   window, a right click closes it; Escape closes both. Every key and character a window gets is
+//   written to stdout: "key 0x41" (WM_KEYDOWN; WM_SYSKEYDOWN as "syskey"), "char U+00E5" (WM_CHAR).
 #include <cstdio>
 #include <string>
 
@@ -16,9 +17,20 @@ namespace {
 HWND windows[2];
 int open = 0;
 
+void Report(const char* what, WPARAM wParam) {
+  std::printf("%s 0x%02X\n", what, static_cast<unsigned>(wParam));
+  std::fflush(stdout);
+}
+
 LRESULT PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CHAR:
+      std::printf("char U+%04X\n", static_cast<unsigned>(wParam));
+      std::fflush(stdout);
+      return 0;
+    case WM_SYSKEYDOWN: Report("syskey", wParam); break;
     case WM_KEYDOWN:
+      Report("key", wParam);
       if (wParam == VK_ESCAPE) {
         for (HWND w : windows)
           if (IsWindow(w)) DestroyWindow(w);
@@ -48,7 +60,7 @@ int Main(HINSTANCE instance, HINSTANCE, const char*, int) {
     if (!RegisterClass(&wc)) return 2;
     windows[i] = CreateWindowEx(0, classes[i], titles[i],
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, x[i], y[i],
-                                240, 160, HWND(), HMENU(), instance, nullptr);
+                                240, 160, i == 1 ? windows[0] : HWND(), HMENU(), instance, nullptr);
     if (!windows[i]) return 3;
     ++open;
   }

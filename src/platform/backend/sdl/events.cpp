@@ -137,8 +137,14 @@ void TranslateWindow(const SDL_WindowEvent& w) {
   e.surface = id;
   switch (w.event) {
     case SDL_WINDOWEVENT_CLOSE: e.type = backend::EventType::Close; break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = backend::EventType::FocusGained; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: e.type = backend::EventType::FocusLost; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!FocusEventCounts(w.windowID, true)) return;
+      e.type = backend::EventType::FocusGained;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (!FocusEventCounts(w.windowID, false)) return;
+      e.type = backend::EventType::FocusLost;
+      break;
     case SDL_WINDOWEVENT_EXPOSED: Reshow(id); return;
     default: return;
   }

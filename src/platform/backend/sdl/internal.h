@@ -36,6 +36,10 @@ struct State {
   // last one is the pointer's; false after a warp until the server is asked again.
   bool pointerKnown = false;
   int pointerX = 0, pointerY = 0;  // root coordinates
+  // The window we last gave the focus to, until X reports it there (SDL window id; 0: none).
+  // Focus events before that are the echoes of earlier requests and are not passed on.
+  uint32_t focusAsked = 0;
+  uint32_t focusAskedAt = 0;
   SDL_Cursor* waitCursor = nullptr;
 };
 extern State state;
@@ -56,6 +60,8 @@ void ShowSurface(backend::SurfaceId id, bool visible);
 void RaiseSurface(backend::SurfaceId id);
 void LowerSurface(backend::SurfaceId id);
 void GrabInput(backend::SurfaceId id);
+// False for a focus change that only echoes the way to a focus we asked for ourselves.
+bool FocusEventCounts(uint32_t sdlWindowId, bool gained);
 // Sees every X event of SDL's connection before SDL acts on it.
 void WatchX(const SDL_SysWMmsg* msg);
 void GetCursorPos(int* x, int* y);

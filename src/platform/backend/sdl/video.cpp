@@ -74,6 +74,8 @@ int IgnoreError(Display*, XErrorEvent*) {
 // pointer, as X has it without a window manager (SDL's own request would leave it nowhere, and
 // the keys with it). A window that is not viewable (iconified by a window manager) is left be.
 void TakeFocus(SDL_Window* window) {
+  // Asking again for a focus the window has would only echo back.
+  if (SDL_GetKeyboardFocus() == window) return;
   Display* display = nullptr;
   Window w = XWindowOf(window, &display);
   XWindowAttributes a;
@@ -84,6 +86,8 @@ void TakeFocus(SDL_Window* window) {
   XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
   XSync(display, False);
   XSetErrorHandler(previous);
+  state.focusAsked = SDL_GetWindowID(window);
+  state.focusAskedAt = Ticks();
 }
 
 void SetGrab(SDL_Window* window, bool on) {
@@ -224,6 +228,18 @@ void LowerSurface(backend::SurfaceId id) {
     XLowerWindow(display, w);
     XFlush(display);
   }
+}
+
+bool FocusEventCounts(uint32_t sdlWindowId, bool gained) {
+  // A request that never arrives (the window went meanwhile) must not mute focus for good.
+  if (state.focusAsked && static_cast<int32_t>(Ticks() - state.focusAskedAt) > 500)
+    state.focusAsked = 0;
+  if (!state.focusAsked) return true;
+  if (gained && sdlWindowId == state.focusAsked) {
+    state.focusAsked = 0;
+    return true;
+  }
+  return false;
 }
 
 void GrabInput(backend::SurfaceId id) {
