@@ -5,6 +5,8 @@
 // Arguments: screen width, screen height, tile width (the smallest and the largest that the
 // width search can take at that width), and 0 for horizontal moves (tile-width steps) or 1 for
 // vertical moves (tile-height steps).
+#include "engine/slide.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "engine/cycle.h"
 #include "engine/grid.h"
 #include "engine/planning.h"
-#include "engine/slide.h"
 #include "host/startup.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/win.h"
@@ -82,8 +83,8 @@ void BM_Move(benchmark::State& state) {
     benchmark::DoNotOptimize(SlideNextTile(saver.window));
   }
   const int64_t bytes =
-      int64_t(steps) * (2 * grid.tileWidth * grid.tileHeight + 2 * (vertical ? grid.tileWidth
-                                                                             : grid.tileHeight)) *
+      int64_t(steps) *
+      (2 * grid.tileWidth * grid.tileHeight + 2 * (vertical ? grid.tileWidth : grid.tileHeight)) *
       4;
   state.SetBytesProcessed(state.iterations() * bytes);
   state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +

@@ -158,7 +158,8 @@ void OnQueryNewPalette(HWND window) {
 }
 
 void RememberFinishedPicture() {
-  for (int e = kRecentPictures - 1; e > 0; --e) CopyRect(&recentPictures[e], &recentPictures[e - 1]);
+  for (int e = kRecentPictures - 1; e > 0; --e)
+    CopyRect(&recentPictures[e], &recentPictures[e - 1]);
   SetRect(&recentPictures[0], pictureScreenX, pictureScreenY, pictureScreenX + pictureWidth,
           pictureScreenY + pictureHeight);
 }
@@ -223,27 +224,16 @@ void StepCycle(HWND window) {
 
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      OnCreate(window);
-      break;
-    case WM_DESTROY:
-      OnDestroy(window);
-      break;
-    case WM_ERASEBKGND:
-      OnEraseBackground(window, HandleFromParam<HDC>(wParam));
-      return 0;
+    case WM_CREATE: OnCreate(window); break;
+    case WM_DESTROY: OnDestroy(window); break;
+    case WM_ERASEBKGND: OnEraseBackground(window, HandleFromParam<HDC>(wParam)); return 0;
     case WM_PALETTECHANGED:
       if (HandleFromParam<HWND>(wParam) == window) return 0;
       OnQueryNewPalette(window);
       break;
-    case WM_QUERYNEWPALETTE:
-      OnQueryNewPalette(window);
-      break;
-    case WM_TIMER:
-      StepCycle(window);
-      break;
-    default:
-      break;
+    case WM_QUERYNEWPALETTE: OnQueryNewPalette(window); break;
+    case WM_TIMER: StepCycle(window); break;
+    default: break;
   }
   return SaverBaseProc(window, message, wParam, lParam);
 }

@@ -34,4 +34,6 @@ void ReleasePicture() {
   }
 }
 
-void ChoosePicture() { ReleasePicture(); }
+void ChoosePicture() {
+  ReleasePicture();
+}

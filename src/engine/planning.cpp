@@ -39,7 +39,9 @@ void Neighbour(int i, int j, uint8_t d, int* u, int* v) {
   }
 }
 
-bool InsideGrid(int u, int v) { return u >= 0 && v >= 0 && u < grid.columns && v < grid.rows; }
+bool InsideGrid(int u, int v) {
+  return u >= 0 && v >= 0 && u < grid.columns && v < grid.rows;
+}
 
 // The cell's last pixel column and row do not count.
 RECT CellRect(int u, int v) {
@@ -95,8 +97,7 @@ void PlanWalk(uint16_t target, bool picturePass) {
     if (picturePass) std::swap(grid.plannedCells[i][j], grid.plannedCells[u][v]);
     i = u;
     j = v;
-    movePlan.plannedSteps +=
-        (d == kHoleLeft || d == kHoleRight) ? grid.tileWidth : grid.tileHeight;
+    movePlan.plannedSteps += (d == kHoleLeft || d == kHoleRight) ? grid.tileWidth : grid.tileHeight;
     movePlan.moveList[movePlan.moveCount] = d;
     grid.lastVisit[i][j] = grid.moveSerial;
     ++grid.moveSerial;

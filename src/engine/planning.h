@@ -13,7 +13,7 @@ constexpr uint8_t kHoleRight = 3;
 constexpr uint8_t kHoleDown = 4;
 
 struct MovePlan {
-  uint8_t* moveList;      // moveCapacity directions
+  uint8_t* moveList;  // moveCapacity directions
   uint16_t moveCapacity;
   uint16_t moveCount;     // moves planned for the current pass
   uint16_t nextMove;      // the next move to show

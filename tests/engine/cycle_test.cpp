@@ -1,13 +1,14 @@
 // The step cycle in-process, on a real saver window: the pause after a finished picture and
 // its survival of the tick count's wrap, the darkening pass after it, repaints from the copy,
 // and timer messages that come when the animation has stopped.
+#include "engine/cycle.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
-#include "engine/cycle.h"
 #include "engine/grid.h"
 #include "engine/picture.h"
 #include "engine/planning.h"
@@ -22,7 +23,9 @@ using namespace testing_support;
 namespace {
 
 std::vector<std::string> trace;
-void Record(const std::string& line) { trace.push_back(line); }
+void Record(const std::string& line) {
+  trace.push_back(line);
+}
 // Keeps virtual time flowing when the saver's own timer has stopped.
 void KeepAlive(HWND, UINT, UINT, DWORD) {}
 
@@ -31,7 +34,9 @@ std::string EventName(const std::string& line) {
   return line.substr(at, line.find('"', at) - at);
 }
 
-long long TimeOf(const std::string& line) { return std::stoll(line.substr(5)); }
+long long TimeOf(const std::string& line) {
+  return std::stoll(line.substr(5));
+}
 
 class CycleTest : public ::testing::Test {
  protected:

@@ -2,6 +2,8 @@
 // avoidance of recent pictures, the extension and the rebase of the serial numbers. The
 // planners run in-process on hand-made grids; the moves are applied to the tables as the slide
 // would apply them.
+#include "engine/planning.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "engine/cycle.h"
 #include "engine/grid.h"
 #include "engine/picture.h"
-#include "engine/planning.h"
 #include "engine/reveal.h"
 #include "settings/settings.h"
 #include "support/platform_fixture.h"
@@ -35,7 +36,9 @@ Cell Step(Cell from, uint8_t d) {
   }
 }
 
-bool Reverses(uint8_t d, uint8_t previous) { return d != previous && d % 2 == previous % 2; }
+bool Reverses(uint8_t d, uint8_t previous) {
+  return d != previous && d % 2 == previous % 2;
+}
 
 class PlanningTest : public HeadlessTest {
  protected:
@@ -132,15 +135,15 @@ TEST(MoveCapacity, IsTheCubeOfTheMeanSideTimesTheFadeFactor) {
   struct Case {
     uint16_t columns, rows, fade, numFade, capacity;
   } cases[] = {
-      {10, 8, 0, 4, 729},       // 9^3
-      {16, 12, 0, 4, 2744},     // 14^3
-      {16, 12, 1, 4, 2744},     // 4 / 6 + 1 = 1
-      {16, 12, 1, 6, 5488},     // x2
-      {16, 12, 1, 32, 16464},   // x6
-      {10, 6, 1, 12, 1536},     // 8^3 x 3
-      {20, 20, 1, 32, 48000},   // 20^3 x 6
-      {20, 20, 1, 60, 65535},   // x11 would pass the 16-bit limit
-      {16, 1, 0, 4, 512},       // a single row: (17 / 2)^3
+      {10, 8, 0, 4, 729},      // 9^3
+      {16, 12, 0, 4, 2744},    // 14^3
+      {16, 12, 1, 4, 2744},    // 4 / 6 + 1 = 1
+      {16, 12, 1, 6, 5488},    // x2
+      {16, 12, 1, 32, 16464},  // x6
+      {10, 6, 1, 12, 1536},    // 8^3 x 3
+      {20, 20, 1, 32, 48000},  // 20^3 x 6
+      {20, 20, 1, 60, 65535},  // x11 would pass the 16-bit limit
+      {16, 1, 0, 4, 512},      // a single row: (17 / 2)^3
   };
   for (const Case& c : cases)
     EXPECT_EQ(MoveCapacity(c.columns, c.rows, c.fade, c.numFade), c.capacity)
@@ -175,8 +178,8 @@ TEST_F(PlanningTest, PassesWithoutAPictureFollowTheWalkAndHaveAHundredthOfTheLis
         ASSERT_FALSE(HasFailure()) << c.columns << "x" << c.rows << " pass " << pass;
         // Each entered cell remembers the serial of the move that entered it last.
         for (size_t k = 0; k < entered.size(); ++k) {
-          bool laterVisit = std::find(entered.begin() + k + 1, entered.end(), entered[k]) !=
-                            entered.end();
+          bool laterVisit =
+              std::find(entered.begin() + k + 1, entered.end(), entered[k]) != entered.end();
           if (!laterVisit) {
             EXPECT_EQ(grid.lastVisit[entered[k].c][entered[k].r], uint16_t(first + k));
           }
@@ -228,10 +231,10 @@ TEST_F(PlanningTest, PreferredDirectionSteersToTheFirstNeglectedCellInReadingOrd
     Cell neglected;
     std::set<int> directions;
   } cases[] = {
-      {{2, 1}, {kHoleLeft, kHoleUp}},   // up and to the left
+      {{2, 1}, {kHoleLeft, kHoleUp}},  // up and to the left
       {{8, 7}, {kHoleRight, kHoleDown}},
-      {{5, 0}, {kHoleUp}},              // straight above
-      {{0, 5}, {kHoleLeft}},            // straight to the left
+      {{5, 0}, {kHoleUp}},    // straight above
+      {{0, 5}, {kHoleLeft}},  // straight to the left
   };
   for (const Case& c : cases) {
     grid.lastVisit[c.neglected.c][c.neglected.r] = 999;  // 999 + 2000 < 3000
@@ -332,7 +335,7 @@ TEST_F(PlanningTest, TheFirstRebaseComesAtTheFirstEmptyScanAfterSixtyFourTimesTh
 TEST_F(PlanningTest, NearRecentPictureCountsFewerPicturesAsTriesGrow) {
   MakeGrid(10, 8, 64, 60, 5, 5);
   // Cell (2, 2) covers x 128..190, y 120..178 (its last column and row do not count).
-  recentPictures[0] = RECT{0, 0, 10, 10};      // elsewhere
+  recentPictures[0] = RECT{0, 0, 10, 10};        // elsewhere
   recentPictures[1] = RECT{150, 150, 160, 160};  // inside the cell
   recentPictures[2] = RECT{190, 178, 300, 300};  // only the cell's last pixel: misses
   recentPictures[3] = RECT{130, 130, 131, 131};
@@ -360,11 +363,9 @@ TEST_F(PlanningTest, HoleInPictureLeavesOutTheCellsLastColumnAndRow) {
     uint16_t x, y, w, h;
     int u, v, expected;
   } cases[] = {
-      {0, 0, 0, 0, 0, 0, 0},         // no picture yet: an empty rectangle
-      {100, 100, 50, 50, 1, 1, 1},
-      {127, 0, 10, 10, 1, 0, 0},     // x 127 is the last column of cell 1
-      {126, 0, 10, 10, 1, 0, 1},
-      {0, 119, 10, 10, 0, 1, 0},     // y 119 is the last row of cell 0
+      {0, 0, 0, 0, 0, 0, 0},                                   // no picture yet: an empty rectangle
+      {100, 100, 50, 50, 1, 1, 1}, {127, 0, 10, 10, 1, 0, 0},  // x 127 is the last column of cell 1
+      {126, 0, 10, 10, 1, 0, 1},   {0, 119, 10, 10, 0, 1, 0},  // y 119 is the last row of cell 0
       {0, 119, 10, 10, 0, 2, 1},
   };
   for (const Case& c : cases) {
@@ -431,12 +432,8 @@ TEST_F(PlanningTest, DarkeningPassLengthFollowsThePicturesShareAndLeavesThePlanA
     uint32_t remaining;
   } cases[] = {
       // A quarter of a 640 x 480 screen: 9 x 729 / 36 = 182 moves, halved with fading.
-      {0, 4, 320, 240, 0, 76800},
-      {1, 4, 320, 240, 2, 153600},
-      {1, 12, 320, 240, 4, 307200},
-      {1, 13, 320, 240, 3, 230400},
-      {1, 32, 320, 240, 8, 614400},
-      {1, 2, 320, 240, 1, 76800},
+      {0, 4, 320, 240, 0, 76800},   {1, 4, 320, 240, 2, 153600},  {1, 12, 320, 240, 4, 307200},
+      {1, 13, 320, 240, 3, 230400}, {1, 32, 320, 240, 8, 614400}, {1, 2, 320, 240, 1, 76800},
       {0, 4, 10, 10, 0, 100},  // 36 x 100 / 307200 is 0: at least one share
   };
   for (const Case& c : cases) {

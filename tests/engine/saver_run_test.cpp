@@ -75,8 +75,8 @@ long long FrameTime(const std::string& path) {
 
 std::vector<std::string> Options(const std::string& screen, int forMs, int everyMs,
                                  std::vector<std::string> extra = {}) {
-  std::vector<std::string> o = {"--screen", screen,     "--for", std::to_string(forMs),
-                                "--every",  std::to_string(everyMs)};
+  std::vector<std::string> o = {
+      "--screen", screen, "--for", std::to_string(forMs), "--every", std::to_string(everyMs)};
   o.insert(o.end(), extra.begin(), extra.end());
   o.push_back("--");
   o.push_back("/s");
@@ -156,9 +156,8 @@ void CheckRun(const HeadlessRun& run, int fade, int numFade, int width, int heig
   auto checks = Events(run, "copy-check");
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_GT(JsonInt(checks[0], "checks"), 1000);
-  EXPECT_EQ(JsonInt(checks[0], "mismatches"), 0) << (Events(run, "copy-mismatch").empty()
-                                                         ? ""
-                                                         : Events(run, "copy-mismatch")[0]);
+  EXPECT_EQ(JsonInt(checks[0], "mismatches"), 0)
+      << (Events(run, "copy-mismatch").empty() ? "" : Events(run, "copy-mismatch")[0]);
 
   std::vector<std::string> frames = FrameFiles(run);
   ASSERT_GT(frames.size(), 10u);
@@ -204,8 +203,7 @@ TEST_P(SaverRun, SixtySecondsOfMovesKeepTheTilesTheCopyAndTheWalksRules) {
   // NumFade 12 triples the move list with fading on.
   std::string ini = "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=12\n";
   HeadlessRun run = RunHeadlessProgram(
-      Options(screen, 60000, width > 1024 ? 2000 : 1000, {"--clock", "4242", "--check-copy"}),
-      ini);
+      Options(screen, 60000, width > 1024 ? 2000 : 1000, {"--clock", "4242", "--check-copy"}), ini);
   ASSERT_EQ(run.status, 0) << run.stderrText;
   CheckRun(run, 1, 12, width, height);
   auto moves = Events(run, "move");
@@ -355,22 +353,19 @@ TEST_P(SaverFailure, TurnsTheWindowBlackStopsTheTimerAndStillEndsOnInput) {
 // GetDC 8 and 9 and CreateCompatibleDC 17 to 20.
 INSTANTIATE_TEST_SUITE_P(
     Failures, SaverFailure,
-    ::testing::Values(FailureCase{"GetDC:1", 0, false}, FailureCase{"GlobalAlloc:1", 0, false},
-                      FailureCase{"GlobalLock:1", 0, false},
-                      FailureCase{"GlobalAlloc:2", 0, false},
-                      FailureCase{"GlobalLock:2", 0, false},
-                      FailureCase{"CreateCompatibleBitmap:1", 0, false},
-                      FailureCase{"CreateCompatibleDC:1", 0, false},
-                      FailureCase{"GlobalAlloc:3", 0, true}, FailureCase{"GlobalLock:3", 0, true},
-                      FailureCase{"CreateCompatibleBitmap:2", 0, true},
-                      FailureCase{"CreateCompatibleBitmap:3", 0, true},
-                      FailureCase{"CreateCompatibleDC:2", 0, true},
-                      FailureCase{"CreateCompatibleDC:3", 0, true},
-                      FailureCase{"SetTimer:1", 0, true}, FailureCase{"GetDC:8", 3, true},
-                      FailureCase{"GetDC:9", 3, true}, FailureCase{"CreateCompatibleDC:17", 3, true},
-                      FailureCase{"CreateCompatibleDC:18", 3, true},
-                      FailureCase{"CreateCompatibleDC:19", 3, true},
-                      FailureCase{"CreateCompatibleDC:20", 3, true}),
+    ::testing::Values(
+        FailureCase{"GetDC:1", 0, false}, FailureCase{"GlobalAlloc:1", 0, false},
+        FailureCase{"GlobalLock:1", 0, false}, FailureCase{"GlobalAlloc:2", 0, false},
+        FailureCase{"GlobalLock:2", 0, false}, FailureCase{"CreateCompatibleBitmap:1", 0, false},
+        FailureCase{"CreateCompatibleDC:1", 0, false}, FailureCase{"GlobalAlloc:3", 0, true},
+        FailureCase{"GlobalLock:3", 0, true}, FailureCase{"CreateCompatibleBitmap:2", 0, true},
+        FailureCase{"CreateCompatibleBitmap:3", 0, true},
+        FailureCase{"CreateCompatibleDC:2", 0, true}, FailureCase{"CreateCompatibleDC:3", 0, true},
+        FailureCase{"SetTimer:1", 0, true}, FailureCase{"GetDC:8", 3, true},
+        FailureCase{"GetDC:9", 3, true}, FailureCase{"CreateCompatibleDC:17", 3, true},
+        FailureCase{"CreateCompatibleDC:18", 3, true},
+        FailureCase{"CreateCompatibleDC:19", 3, true},
+        FailureCase{"CreateCompatibleDC:20", 3, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       std::string name = info.param.failure;
       for (char& ch : name)

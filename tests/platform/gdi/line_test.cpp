@@ -53,14 +53,13 @@ TEST_F(LineTest, StraightLinesInEveryDirectionLeaveOutTheirEndPoint) {
     int x0, y0, x1, y1;
     int drawn[4];  // left, top, right, bottom of the pixels expected
   } cases[] = {
-      {2, 1, 2, 6, {2, 1, 3, 6}},    // down: rows 1..5
-      {2, 6, 2, 1, {2, 2, 3, 7}},    // up: rows 6..2
-      {1, 3, 7, 3, {1, 3, 7, 4}},    // right: columns 1..6
-      {7, 3, 1, 3, {2, 3, 8, 4}},    // left: columns 7..2
-      {4, -5, 4, 20, {4, 0, 5, 10}}, // clipped at both ends
-      {-3, 9, 4, 9, {0, 9, 4, 10}},
-      {12, 2, 12, 8, {0, 0, 0, 0}},  // wholly outside
-      {5, 5, 5, 5, {0, 0, 0, 0}},    // no length: nothing
+      {2, 1, 2, 6, {2, 1, 3, 6}},                                   // down: rows 1..5
+      {2, 6, 2, 1, {2, 2, 3, 7}},                                   // up: rows 6..2
+      {1, 3, 7, 3, {1, 3, 7, 4}},                                   // right: columns 1..6
+      {7, 3, 1, 3, {2, 3, 8, 4}},                                   // left: columns 7..2
+      {4, -5, 4, 20, {4, 0, 5, 10}},                                // clipped at both ends
+      {-3, 9, 4, 9, {0, 9, 4, 10}},  {12, 2, 12, 8, {0, 0, 0, 0}},  // wholly outside
+      {5, 5, 5, 5, {0, 0, 0, 0}},                                   // no length: nothing
   };
   for (const Case& c : cases) {
     Clear();
@@ -69,8 +68,8 @@ TEST_F(LineTest, StraightLinesInEveryDirectionLeaveOutTheirEndPoint) {
     std::string expected;
     for (int y = 0; y < 10; ++y) {
       for (int x = 0; x < 10; ++x)
-        expected += x >= c.drawn[0] && x < c.drawn[2] && y >= c.drawn[1] && y < c.drawn[3] ? '#'
-                                                                                             : '.';
+        expected +=
+            x >= c.drawn[0] && x < c.drawn[2] && y >= c.drawn[1] && y < c.drawn[3] ? '#' : '.';
       expected += '\n';
     }
     EXPECT_EQ(Picture(), expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
