@@ -4,6 +4,7 @@
 #include "engine/cycle.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
