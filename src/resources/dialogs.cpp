@@ -43,8 +43,16 @@ const DialogItem kChangePasswordItems[] = {
     {109, "BUTTON", "&Hjälp", 60, 55, 45, 20, kPush},
     {2, "BUTTON", "Avbryt", 115, 55, 45, 20, kPush},
 };
-const DialogTemplate kChangePassword{2000, kModal, 8, 16, 166, 83, "Ändra lösenord",
-                                     "MS Sans Serif", 8, kChangePasswordItems,
+const DialogTemplate kChangePassword{2000,
+                                     kModal,
+                                     8,
+                                     16,
+                                     166,
+                                     83,
+                                     "Ändra lösenord",
+                                     "MS Sans Serif",
+                                     8,
+                                     kChangePasswordItems,
                                      Count(kChangePasswordItems)};
 
 // --- 2001: ask for the password ---
@@ -58,19 +66,36 @@ const DialogItem kAskPasswordItems[] = {
     {1, "BUTTON", "OK", 30, 70, 65, 20, kDefault},
     {2, "BUTTON", "Avbryt", 105, 70, 65, 20, kPush},
 };
-const DialogTemplate kAskPassword{2001, kModal, 250, 175, 176, 99, "Bildsvep", "MS Sans Serif", 8,
-                                  kAskPasswordItems, Count(kAskPasswordItems)};
+const DialogTemplate kAskPassword{2001,
+                                  kModal,
+                                  250,
+                                  175,
+                                  176,
+                                  99,
+                                  "Bildsvep",
+                                  "MS Sans Serif",
+                                  8,
+                                  kAskPasswordItems,
+                                  Count(kAskPasswordItems)};
 
 // --- 2002: wrong password ---
 const DialogItem kWrongPasswordItems[] = {
     {108, "STATIC", "", 5, 20, 18, 20, kIcon},
-    {-1, "STATIC",
-     "Felaktigt lösenord.\n\nKontrollera att du angav rätt lösenord och försök igen.", 30, 5, 95,
-     40, kText},
+    {-1, "STATIC", "Felaktigt lösenord.\n\nKontrollera att du angav rätt lösenord och försök igen.",
+     30, 5, 95, 40, kText},
     {1, "BUTTON", "OK", 33, 50, 65, 20, kDefault},
 };
-const DialogTemplate kWrongPassword{2002, kModal, 29, 16, 131, 73, "Bildsvep", "MS Sans Serif", 8,
-                                    kWrongPasswordItems, Count(kWrongPasswordItems)};
+const DialogTemplate kWrongPassword{2002,
+                                    kModal,
+                                    29,
+                                    16,
+                                    131,
+                                    73,
+                                    "Bildsvep",
+                                    "MS Sans Serif",
+                                    8,
+                                    kWrongPasswordItems,
+                                    Count(kWrongPasswordItems)};
 
 // --- 2003: the configuration dialog ---
 const DialogItem kConfigurationItems[] = {
@@ -104,14 +129,24 @@ const DialogItem kConfigurationItems[] = {
     {110, "BUTTON", "&Hjälp", 165, 60, 30, 15, kPush | WS_DISABLED},
     {112, "BUTTON", "&Om...", 200, 60, 30, 15, kPush},
 };
-const DialogTemplate kConfiguration{2003, kModal, 34, 32, 237, 183, "Bildsvep - inställningar",
-                                    "Helv", 8, kConfigurationItems, Count(kConfigurationItems)};
+const DialogTemplate kConfiguration{2003,
+                                    kModal,
+                                    34,
+                                    32,
+                                    237,
+                                    183,
+                                    "Bildsvep - inställningar",
+                                    "Helv",
+                                    8,
+                                    kConfigurationItems,
+                                    Count(kConfigurationItems)};
 
 // --- 2006: About ---
 const DialogItem kAboutItems[] = {
     {-1, "STATIC", "", 5, 15, 18, 20, kIcon, 100},
-    {-1, "STATIC", "Bildsvep\nen skärmsläckare\ngjord mars - juni 1994\nav Bildsvep-gruppen\ni Örebro",
-     30, 5, 90, 45, kCentredText},
+    {-1, "STATIC",
+     "Bildsvep\nen skärmsläckare\ngjord mars - juni 1994\nav Bildsvep-gruppen\ni Örebro", 30, 5, 90,
+     45, kCentredText},
     {1, "BUTTON", "OK", 45, 55, 60, 20, kDefault},
     {-1, "STATIC", "", 130, 5, 110, 70, kFrame},
     {-1, "STATIC",
@@ -120,8 +155,8 @@ const DialogItem kAboutItems[] = {
      "uppkommer som ett resultat av användning av programmet.",
      134, 7, 100, 65, kCentredText},
 };
-const DialogTemplate kAbout{2006, kModal, 34, 32, 248, 84, "Om Bildsvep", "Helv", 8, kAboutItems,
-                            Count(kAboutItems)};
+const DialogTemplate kAbout{
+    2006, kModal, 34, 32, 248, 84, "Om Bildsvep", "Helv", 8, kAboutItems, Count(kAboutItems)};
 
 // --- 2007 and 2009: picture information, and adding a found picture ---
 // The information rows, the same in both templates.
@@ -143,8 +178,17 @@ const DialogItem kInformationItems[] = {
     {1, "BUTTON", "OK", 5, 119, 110, 20, kDefault},
     {1008, "BUTTON", "", 125, 20, 130, 120, kOwnerDraw | WS_DISABLED},
 };
-const DialogTemplate kInformation{2007, kModal, 34, 32, 261, 148, "Bildsvep - bildinformation",
-                                  "Helv", 8, kInformationItems, Count(kInformationItems)};
+const DialogTemplate kInformation{2007,
+                                  kModal,
+                                  34,
+                                  32,
+                                  261,
+                                  148,
+                                  "Bildsvep - bildinformation",
+                                  "Helv",
+                                  8,
+                                  kInformationItems,
+                                  Count(kInformationItems)};
 
 const DialogItem kAddFoundItems[] = {
     {-1, "STATIC", "Namn:", 5, 5, 45, 8, kRightText},
@@ -166,8 +210,17 @@ const DialogItem kAddFoundItems[] = {
     {2, "BUTTON", "Avbryt", 5, 140, 110, 20, kPush},
     {1008, "BUTTON", "", 125, 20, 130, 140, kOwnerDraw | WS_DISABLED},
 };
-const DialogTemplate kAddFound{2009, kModal, 34, 32, 261, 168, "Bildsvep - lägg till en bild",
-                               "Helv", 8, kAddFoundItems, Count(kAddFoundItems)};
+const DialogTemplate kAddFound{2009,
+                               kModal,
+                               34,
+                               32,
+                               261,
+                               168,
+                               "Bildsvep - lägg till en bild",
+                               "Helv",
+                               8,
+                               kAddFoundItems,
+                               Count(kAddFoundItems)};
 
 // --- 2008: search criteria ---
 const DialogItem kCriteriaItems[] = {
@@ -189,9 +242,9 @@ const DialogItem kCriteriaItems[] = {
     {1031, "BUTTON", "Lägg till automatiskt", 110, 75, 77, 10, kCheck},
     {1032, "BUTTON", "Även dolda filer/kataloger", 110, 85, 96, 10, kCheck},
 };
-const DialogTemplate kCriteria{2008, kModal | WS_VISIBLE, 34, 32, 291, 103,
-                               "Bildsvep - sök bilder", "Helv", 8, kCriteriaItems,
-                               Count(kCriteriaItems)};
+const DialogTemplate kCriteria{
+    2008,           kModal | WS_VISIBLE,  34, 32, 291, 103, "Bildsvep - sök bilder", "Helv", 8,
+    kCriteriaItems, Count(kCriteriaItems)};
 
 // --- 102: the open-file dialog's template ---
 const DialogItem kOpenItems[] = {
@@ -217,8 +270,8 @@ const DialogItem kOpenItems[] = {
     {100, "BUTTON", "&Info...", 215, 80, 60, 15, kPush | WS_GROUP | WS_DISABLED},
     {1040, "BUTTON", "&Skrivskydd", 215, 105, 50, 12, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
 };
-const DialogTemplate kOpen{102, kModal, 36, 24, 281, 138, "Öppna", "Helv", 8, kOpenItems,
-                           Count(kOpenItems)};
+const DialogTemplate kOpen{102,        kModal,           36, 24, 281, 138, "Öppna", "Helv", 8,
+                           kOpenItems, Count(kOpenItems)};
 
 // --- 104: search progress ---
 const DialogItem kProgressItems[] = {
@@ -232,8 +285,17 @@ const DialogItem kProgressItems[] = {
     {1030, "BUTTON", "", 5, 50, 215, 15, kOwnerDraw | WS_DISABLED},
     {2, "BUTTON", "Avbryt", 80, 70, 65, 20, kDefault},
 };
-const DialogTemplate kProgress{104, kModal | WS_VISIBLE, 36, 24, 226, 98, "Bildsvep - söker bilder",
-                               "Helv", 8, kProgressItems, Count(kProgressItems)};
+const DialogTemplate kProgress{104,
+                               kModal | WS_VISIBLE,
+                               36,
+                               24,
+                               226,
+                               98,
+                               "Bildsvep - söker bilder",
+                               "Helv",
+                               8,
+                               kProgressItems,
+                               Count(kProgressItems)};
 
 // --- 111: show now ---
 const DialogItem kShowNowItems[] = {
@@ -244,15 +306,23 @@ const DialogItem kShowNowItems[] = {
     {1036, "SCROLLBAR", "", 5, 40, 110, 11, SBS_HORZ | WS_TABSTOP | kVisible},
     {1037, "STATIC", "", 100, 30, 15, 8, kRightText},
 };
-const DialogTemplate kShowNow{111, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 121, 59, "Visa nu",
-                              "MS Sans Serif", 8, kShowNowItems, Count(kShowNowItems)};
+const DialogTemplate kShowNow{111,
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                              0,
+                              0,
+                              121,
+                              59,
+                              "Visa nu",
+                              "MS Sans Serif",
+                              8,
+                              kShowNowItems,
+                              Count(kShowNowItems)};
 
 }  // namespace
 
 const DialogTemplate* const kDialogs[] = {
-    &kOpen,         &kProgress,      &kShowNow,      &kChangePassword, &kAskPassword,
-    &kWrongPassword, &kConfiguration, &kAbout,        &kInformation,    &kCriteria,
-    &kAddFound,
+    &kOpen,          &kProgress, &kShowNow,     &kChangePassword, &kAskPassword, &kWrongPassword,
+    &kConfiguration, &kAbout,    &kInformation, &kCriteria,       &kAddFound,
 };
 const size_t kDialogCount = sizeof kDialogs / sizeof kDialogs[0];
 

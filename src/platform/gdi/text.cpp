@@ -114,12 +114,14 @@ int LoadFace(const std::string& faceName, int height, int weight) {
     int em = std::abs(height);
     if (height > 0) {
       // A cell height: the em is the part of it without the internal leading.
-      double cell = static_cast<double>(f->face->ascender - f->face->descender) / f->face->units_per_EM;
+      double cell =
+          static_cast<double>(f->face->ascender - f->face->descender) / f->face->units_per_EM;
       em = std::max(1, static_cast<int>(height / cell + 0.5));
     }
     // The system font stands in for the platform's bitmap fonts, whose letters are smaller
     // within the em: nine tenths of it gives their cell height and line length.
-    if (FamilyFor(faceName) == "sans-serif" && FamilyFor(faceName) != faceName) em = std::max(1, (em * 9 + 5) / 10);
+    if (FamilyFor(faceName) == "sans-serif" && FamilyFor(faceName) != faceName)
+      em = std::max(1, (em * 9 + 5) / 10);
     FT_Set_Pixel_Sizes(f->face, 0, em);
     const FT_Size_Metrics& m = f->face->size->metrics;
     f->ascent = static_cast<int>((m.ascender + 63) >> 6);
@@ -215,8 +217,8 @@ int DrawLine(uint32_t* pixels, int stride, const RECT& clip, Face* f, int x, int
     if (index == underline) {
       int py = baseline + 1;
       if (py >= clip.top && py < clip.bottom)
-        for (int px = std::max<int>(pen, clip.left); px < std::min<int>(pen + g.advance, clip.right);
-             ++px)
+        for (int px = std::max<int>(pen, clip.left);
+             px < std::min<int>(pen + g.advance, clip.right); ++px)
           pixels[static_cast<size_t>(py) * stride + px] = pixel;
     }
     pen += g.advance;
@@ -497,8 +499,10 @@ int DrawText(HDC dc, const char* text, int bytes, RECT* rect, UINT format) {
   }
   int y = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    if (format & DT_VCENTER)
+      y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect->bottom - lineHeight;
   }
   const RECT* limit = (format & DT_NOCLIP) ? nullptr : rect;
   for (const std::string& l : lines) {
@@ -506,8 +510,10 @@ int DrawText(HDC dc, const char* text, int bytes, RECT* rect, UINT format) {
     std::string shown = (format & DT_NOPREFIX) ? l : gdi::StripPrefix(l, &underline);
     int w = gdi::Width(f, shown);
     int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (width - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
+    if (format & DT_CENTER)
+      x = rect->left + (width - w) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - w;
     DrawOneLine(*d, x, y, shown, CharIndex(shown, underline), limit);
     y += lineHeight;
   }

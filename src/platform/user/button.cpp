@@ -2,8 +2,8 @@
 // and owner-drawn buttons; clicked with the mouse (press inside, release inside) or the space bar.
 #include <map>
 
-#include "platform/user/draw3d.h"
 #include "platform/user/dialog_internal.h"
+#include "platform/user/draw3d.h"
 
 namespace win::user {
 
@@ -18,12 +18,24 @@ struct ButtonState {
 };
 std::map<uint32_t, ButtonState> states;
 
-ButtonState& State(HWND w) { return states[w.value]; }
-DWORD Style(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
-DWORD Type(HWND w) { return Style(w) & 0x0F; }
-bool IsPush(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON; }
-bool IsCheck(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
-bool IsRadio(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+ButtonState& State(HWND w) {
+  return states[w.value];
+}
+DWORD Style(HWND w) {
+  return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
+}
+DWORD Type(HWND w) {
+  return Style(w) & 0x0F;
+}
+bool IsPush(DWORD t) {
+  return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
+}
+bool IsCheck(DWORD t) {
+  return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
+}
+bool IsRadio(DWORD t) {
+  return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+}
 
 void DrawItem(HWND w, HDC dc, UINT action) {
   ButtonState& s = State(w);
@@ -36,7 +48,8 @@ void DrawItem(HWND w, HDC dc, UINT action) {
   dis.hwndItem = w;
   dis.hDC = dc;
   GetClientRect(w, &dis.rcItem);
-  SendMessage(GetParent(w), WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+  SendMessage(GetParent(w), WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID),
+              reinterpret_cast<LPARAM>(&dis));
 }
 
 void DrawText3d(HWND w, HDC dc, RECT r, UINT format) {
@@ -114,8 +127,10 @@ void PaintCheck(HWND w, HDC dc, const RECT& r, bool radio) {
     for (int y = 0; y < box; ++y)
       for (int x = 0; x < box; ++x) {
         int dx = 2 * x - 12, dy = 2 * y - 12, d = dx * dx + dy * dy;
-        if (d <= 144 && d > 100) SetPixel(dc, b.left + x, b.top + y, ink);
-        else if (d <= 100) SetPixel(dc, b.left + x, b.top + y, (s.check && d <= 25) ? ink : inside);
+        if (d <= 144 && d > 100)
+          SetPixel(dc, b.left + x, b.top + y, ink);
+        else if (d <= 100)
+          SetPixel(dc, b.left + x, b.top + y, (s.check && d <= 25) ? ink : inside);
       }
   } else {
     Fill(dc, b, inside);
@@ -151,11 +166,13 @@ void PaintGroup(HWND w, HDC dc, const RECT& r) {
   std::string text;
   GetWindowText(w, text, 256);
   if (text.empty()) return;
-  RECT t = TextRect(w, dc, RECT{r.left + 8, r.top, r.right - 8, r.top + LineHeight(w)}, DT_LEFT | DT_SINGLELINE);
+  RECT t = TextRect(w, dc, RECT{r.left + 8, r.top, r.right - 8, r.top + LineHeight(w)},
+                    DT_LEFT | DT_SINGLELINE);
   t.left -= 2;
   t.right += 2;
   FillSys(dc, t, COLOR_BTNFACE);
-  DrawText3d(w, dc, RECT{r.left + 8, r.top, r.right - 6, r.top + LineHeight(w)}, DT_LEFT | DT_SINGLELINE);
+  DrawText3d(w, dc, RECT{r.left + 8, r.top, r.right - 6, r.top + LineHeight(w)},
+             DT_LEFT | DT_SINGLELINE);
 }
 
 void Paint(HWND w) {
@@ -164,11 +181,16 @@ void Paint(HWND w) {
   RECT r;
   GetClientRect(w, &r);
   DWORD t = Type(w);
-  if (t == BS_OWNERDRAW) DrawItem(w, dc, ODA_DRAWENTIRE);
-  else if (IsPush(t)) PaintPush(w, dc, r);
-  else if (IsCheck(t)) PaintCheck(w, dc, r, false);
-  else if (IsRadio(t)) PaintCheck(w, dc, r, true);
-  else if (t == BS_GROUPBOX) PaintGroup(w, dc, r);
+  if (t == BS_OWNERDRAW)
+    DrawItem(w, dc, ODA_DRAWENTIRE);
+  else if (IsPush(t))
+    PaintPush(w, dc, r);
+  else if (IsCheck(t))
+    PaintCheck(w, dc, r, false);
+  else if (IsRadio(t))
+    PaintCheck(w, dc, r, true);
+  else if (t == BS_GROUPBOX)
+    PaintGroup(w, dc, r);
   EndPaint(w, &ps);
 }
 
@@ -202,7 +224,8 @@ void Click(HWND w) {
     Changed(w, ODA_DRAWENTIRE);
   } else if (t == BS_AUTORADIOBUTTON) {
     HWND parent = GetParent(w);
-    for (HWND c = GetNextDlgGroupItem(parent, w, FALSE); c && c != w; c = GetNextDlgGroupItem(parent, c, FALSE))
+    for (HWND c = GetNextDlgGroupItem(parent, w, FALSE); c && c != w;
+         c = GetNextDlgGroupItem(parent, c, FALSE))
       if ((static_cast<DWORD>(GetWindowLong(c, GWL_STYLE)) & 0x0F) == BS_AUTORADIOBUTTON)
         SendMessage(c, BM_SETCHECK, 0, 0);
     s.check = 1;

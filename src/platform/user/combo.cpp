@@ -26,13 +26,25 @@ struct ComboState {
 std::map<uint32_t, ComboState> combos;
 std::map<uint32_t, HWND> listOwners;  // dropped list -> combo
 
-ComboState& State(HWND w) { return combos[w.value]; }
-DWORD Style(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
-int Count(HWND w) { return static_cast<int>(State(w).items.size()); }
-int FieldHeight(HWND w) { return LineHeight(w) + 8; }
-int ItemHeight(HWND w) { return LineHeight(w) + 1; }
+ComboState& State(HWND w) {
+  return combos[w.value];
+}
+DWORD Style(HWND w) {
+  return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
+}
+int Count(HWND w) {
+  return static_cast<int>(State(w).items.size());
+}
+int FieldHeight(HWND w) {
+  return LineHeight(w) + 8;
+}
+int ItemHeight(HWND w) {
+  return LineHeight(w) + 1;
+}
 
-void Redraw(HWND w) { InvalidateRect(w, nullptr, FALSE); }
+void Redraw(HWND w) {
+  InvalidateRect(w, nullptr, FALSE);
+}
 
 int ListRows(HWND combo) {
   ComboState& s = State(combo);
@@ -54,12 +66,13 @@ void PaintField(HWND w) {
   if (s.focused && !s.list) Fill(dc, inside, GetSysColor(COLOR_HIGHLIGHT));
   HGDIOBJ old = UseControlFont(dc, w);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, !IsWindowEnabled(w)        ? GetSysColor(COLOR_GRAYTEXT)
+  SetTextColor(dc, !IsWindowEnabled(w)      ? GetSysColor(COLOR_GRAYTEXT)
                    : (s.focused && !s.list) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                             : GetSysColor(COLOR_WINDOWTEXT));
   if (s.current >= 0 && s.current < Count(w)) {
     RECT t{inside.left + 2, inside.top, inside.right, inside.bottom};
-    DrawText(dc, s.items[s.current].c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc, s.items[s.current].c_str(), -1, &t,
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   SelectObject(dc, old);
   if (s.focused && !s.list) FocusRect(dc, inside);
@@ -68,8 +81,10 @@ void PaintField(HWND w) {
   Frame(dc, b, GetSysColor(COLOR_WINDOWFRAME));
   RECT in = b;
   InflateRect(&in, -1, -1);
-  if (s.list) OffsetRect(&in, 1, 1);
-  else Bevel(dc, in, true, 2);
+  if (s.list)
+    OffsetRect(&in, 1, 1);
+  else
+    Bevel(dc, in, true, 2);
   Arrow(dc, in, 3, IsWindowEnabled(w) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
   EndPaint(w, &ps);
 }
@@ -134,7 +149,8 @@ int FindPrefix(HWND w, const std::string& key, int after) {
   int n = Count(w);
   for (int k = 1; k <= n; ++k) {
     int i = (after + k + n) % n;
-    if (s.items[i].size() >= key.size() && lstrcmpi(s.items[i].substr(0, key.size()), key) == 0) return i;
+    if (s.items[i].size() >= key.size() && lstrcmpi(s.items[i].substr(0, key.size()), key) == 0)
+      return i;
   }
   return -1;
 }
@@ -142,14 +158,18 @@ int FindPrefix(HWND w, const std::string& key, int after) {
 LRESULT OnKeyDown(HWND w, WPARAM vk, bool alt) {
   ComboState& s = State(w);
   if (vk == VK_F4 || (alt && (vk == VK_DOWN || vk == VK_UP))) {
-    if (s.list) CloseList(w, true);
-    else DropList(w);
+    if (s.list)
+      CloseList(w, true);
+    else
+      DropList(w);
     return 0;
   }
   if (s.list) {
     switch (vk) {
-      case VK_UP: case VK_LEFT: Hot(w, s.hot - 1); break;
-      case VK_DOWN: case VK_RIGHT: Hot(w, s.hot + 1); break;
+      case VK_UP:
+      case VK_LEFT: Hot(w, s.hot - 1); break;
+      case VK_DOWN:
+      case VK_RIGHT: Hot(w, s.hot + 1); break;
       case VK_PRIOR: Hot(w, s.hot - ListRows(w) + 1); break;
       case VK_NEXT: Hot(w, s.hot + ListRows(w) - 1); break;
       case VK_HOME: Hot(w, 0); break;
@@ -162,8 +182,10 @@ LRESULT OnKeyDown(HWND w, WPARAM vk, bool alt) {
   }
   int i = s.current;
   switch (vk) {
-    case VK_UP: case VK_LEFT: Choose(w, i < 0 ? 0 : i - 1, true); break;
-    case VK_DOWN: case VK_RIGHT: Choose(w, i + 1, true); break;
+    case VK_UP:
+    case VK_LEFT: Choose(w, i < 0 ? 0 : i - 1, true); break;
+    case VK_DOWN:
+    case VK_RIGHT: Choose(w, i + 1, true); break;
     case VK_PRIOR: Choose(w, i - ListRows(w) + 1, true); break;
     case VK_NEXT: Choose(w, i + ListRows(w) - 1, true); break;
     case VK_HOME: Choose(w, 0, true); break;
@@ -176,10 +198,13 @@ LRESULT OnKeyDown(HWND w, WPARAM vk, bool alt) {
 LRESULT OnChar(HWND w, WPARAM c) {
   if (c <= ' ' || Count(w) == 0) return 0;
   ComboState& s = State(w);
-  int at = FindPrefix(w, Encode(std::u32string(1, static_cast<char32_t>(c))), s.list ? s.hot : s.current);
+  int at = FindPrefix(w, Encode(std::u32string(1, static_cast<char32_t>(c))),
+                      s.list ? s.hot : s.current);
   if (at < 0) return 0;
-  if (s.list) Hot(w, at);
-  else Choose(w, at, true);
+  if (s.list)
+    Hot(w, at);
+  else
+    Choose(w, at, true);
   return 0;
 }
 
@@ -219,27 +244,35 @@ LRESULT ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       // The field is as high as one line of the font; the template's height is the list's.
       RECT r;
       GetWindowRect(w, &r);
-      SetWindowPos(w, HWND(), 0, 0, r.right - r.left, FieldHeight(w), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(w, HWND(), 0, 0, r.right - r.left, FieldHeight(w),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_GETFONT: return static_cast<LRESULT>(ControlFont(w).value);
     case WM_PAINT: PaintField(w); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE:
-      return s.list ? (DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS) : (DLGC_WANTARROWS | DLGC_WANTCHARS);
+      return s.list ? (DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS)
+                    : (DLGC_WANTARROWS | DLGC_WANTCHARS);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (GetFocus() != w) SetFocus(w);
       if (!IsWindow(w)) return 0;
-      if (s.list) CloseList(w, false);
-      else DropList(w);
+      if (s.list)
+        CloseList(w, false);
+      else
+        DropList(w);
       return 0;
     case WM_KEYDOWN: return OnKeyDown(w, wParam, false);
     case WM_SYSKEYDOWN:
       if (wParam == VK_DOWN || wParam == VK_UP) return OnKeyDown(w, wParam, true);
       return DefWindowProc(w, message, wParam, lParam);
     case WM_CHAR: return OnChar(w, wParam);
-    case WM_SETFOCUS: s.focused = true; Redraw(w); NotifyParent(w, CBN_SETFOCUS); return 0;
+    case WM_SETFOCUS:
+      s.focused = true;
+      Redraw(w);
+      NotifyParent(w, CBN_SETFOCUS);
+      return 0;
     case WM_KILLFOCUS:
       s.focused = false;
       CloseList(w, false);
@@ -258,14 +291,18 @@ LRESULT ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return Insert(w, at, text);
     }
-    case CB_INSERTSTRING: return Insert(w, static_cast<int>(static_cast<intptr_t>(wParam)), reinterpret_cast<const char*>(lParam));
+    case CB_INSERTSTRING:
+      return Insert(w, static_cast<int>(static_cast<intptr_t>(wParam)),
+                    reinterpret_cast<const char*>(lParam));
     case CB_DELETESTRING: {
       int i = static_cast<int>(wParam);
       if (i < 0 || i >= Count(w)) return CB_ERR;
       s.items.erase(s.items.begin() + i);
       s.data.erase(s.data.begin() + i);
-      if (s.current == i) s.current = -1;
-      else if (s.current > i) --s.current;
+      if (s.current == i)
+        s.current = -1;
+      else if (s.current > i)
+        --s.current;
       Redraw(w);
       return Count(w);
     }
@@ -324,8 +361,10 @@ LRESULT ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       return CB_OKAY;
     }
     case CB_SHOWDROPDOWN:
-      if (wParam) DropList(w);
-      else CloseList(w, false);
+      if (wParam)
+        DropList(w);
+      else
+        CloseList(w, false);
       return TRUE;
     case CB_GETDROPPEDSTATE: return s.list ? TRUE : FALSE;
     case WM_NCDESTROY:
@@ -360,7 +399,8 @@ LRESULT ComboListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         Fill(dc, item, hot ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_WINDOW));
         SetTextColor(dc, hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
         RECT t{item.left + 2, item.top, item.right, item.bottom};
-        DrawText(dc, s.items[i].c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(dc, s.items[i].c_str(), -1, &t,
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       }
       SelectObject(dc, old);
       EndPaint(list, &ps);

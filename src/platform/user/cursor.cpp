@@ -57,8 +57,8 @@ int ShowCursor(BOOL show) {
 
 HICON LoadIcon(HINSTANCE instance, uintptr_t id) {
   if (!instance) {
-    if (id == IDI_HAND || id == IDI_EXCLAMATION || id == IDI_APPLICATION ||
-        id == IDI_QUESTION || id == IDI_ASTERISK)
+    if (id == IDI_HAND || id == IDI_EXCLAMATION || id == IDI_APPLICATION || id == IDI_QUESTION ||
+        id == IDI_ASTERISK)
       return HICON(static_cast<uint32_t>(id));
     return HICON();
   }

@@ -61,8 +61,7 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         case WM_COMPAREITEM:
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM:
-        case WM_CTLCOLOR:
-          return handled;
+        case WM_CTLCOLOR: return handled;
         default: {
           LONG result = GetWindowLong(window, DWL_MSGRESULT);
           return result ? result : handled;
@@ -94,7 +93,8 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       // Close from the system menu is Cancel, as the keyboard's Esc is.
       HWND cancel = GetDlgItem(dialog, IDCANCEL);
       if (cancel && !IsWindowEnabled(cancel)) return 0;
-      PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel.value));
+      PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                  static_cast<LPARAM>(cancel.value));
       return 0;
     }
     case WM_ACTIVATE:
@@ -105,9 +105,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (focus && IsChild(dialog, focus)) d->savedFocus = focus;
       }
       return 0;
-    case WM_SETFOCUS:
-      RestoreFocus(dialog);
-      return 0;
+    case WM_SETFOCUS: RestoreFocus(dialog); return 0;
     case WM_SHOWWINDOW:
       if (!wParam)
         if (DialogState* d = FindDialog(dialog)) {
@@ -127,11 +125,8 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       DialogState* d = FindDialog(dialog);
       return d ? static_cast<LRESULT>(d->font.value) : 0;
     }
-    case WM_NCDESTROY:
-      ForgetDialog(dialog);
-      return DefWindowProc(dialog, message, wParam, lParam);
-    default:
-      return DefWindowProc(dialog, message, wParam, lParam);
+    case WM_NCDESTROY: ForgetDialog(dialog); return DefWindowProc(dialog, message, wParam, lParam);
+    default: return DefWindowProc(dialog, message, wParam, lParam);
   }
 }
 

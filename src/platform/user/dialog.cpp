@@ -25,7 +25,9 @@ LRESULT DlgCode(HWND control, const MSG* msg) {
   return SendMessage(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
 
-DWORD StyleOf(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
+DWORD StyleOf(HWND w) {
+  return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
+}
 
 bool IsPushButton(HWND w) {
   return DlgCode(w, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
@@ -39,14 +41,17 @@ std::vector<HWND> Controls(HWND dialog) {
   return std::vector<HWND>(w->children.rbegin(), w->children.rend());
 }
 
-bool Usable(HWND w) { return IsWindowVisible(w) && IsWindowEnabled(w); }
+bool Usable(HWND w) {
+  return IsWindowVisible(w) && IsWindowEnabled(w);
+}
 
 // The control a mnemonic names, or 0.
 std::string LowerUtf8(std::string s) {
   // ASCII and the Latin-1 letters of two bytes (À..Þ to à..þ).
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 'A' && c <= 'Z') s[i] = static_cast<char>(c + 32);
+    if (c >= 'A' && c <= 'Z')
+      s[i] = static_cast<char>(c + 32);
     else if (c == 0xC3 && i + 1 < s.size()) {
       unsigned char d = static_cast<unsigned char>(s[i + 1]);
       if (d >= 0x80 && d <= 0x9E && d != 0x97) s[i + 1] = static_cast<char>(d + 0x20);
@@ -65,9 +70,12 @@ std::string MnemonicOf(const std::string& text) {
     }
     size_t n = 1;
     unsigned char c = static_cast<unsigned char>(text[i + 1]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
     return LowerUtf8(text.substr(i + 1, n));
   }
   return "";
@@ -75,7 +83,8 @@ std::string MnemonicOf(const std::string& text) {
 
 std::string Utf8Of(uint32_t c) {
   std::string s;
-  if (c < 0x80) s += static_cast<char>(c);
+  if (c < 0x80)
+    s += static_cast<char>(c);
   else if (c < 0x800) {
     s += static_cast<char>(0xC0 | (c >> 6));
     s += static_cast<char>(0x80 | (c & 0x3F));
@@ -90,7 +99,8 @@ std::string Utf8Of(uint32_t c) {
 bool TakesMnemonic(HWND w) {
   Window* cw = Find(w);
   if (!cw) return false;
-  if (lstrcmpi(cw->className, "STATIC") == 0) return !(cw->style & SS_NOPREFIX) && (cw->style & 0x1F) <= SS_RIGHT;
+  if (lstrcmpi(cw->className, "STATIC") == 0)
+    return !(cw->style & SS_NOPREFIX) && (cw->style & 0x1F) <= SS_RIGHT;
   return lstrcmpi(cw->className, "BUTTON") == 0;
 }
 
@@ -183,8 +193,7 @@ bool HandleDialogKey(HWND dialog, MSG* msg) {
           if (GetKeyState(VK_CONTROL) < 0) return false;
           ClickCommand(dialog, IDCANCEL);
           return true;
-        default:
-          return false;
+        default: return false;
       }
     case WM_SYSKEYDOWN: {
       UINT vk = static_cast<UINT>(msg->wParam);
@@ -197,7 +206,8 @@ bool HandleDialogKey(HWND dialog, MSG* msg) {
     }
     case WM_SYSCHAR:
       if (msg->wParam >= 0x80) {
-        if (!DoMnemonic(dialog, LowerUtf8(Utf8Of(static_cast<uint32_t>(msg->wParam))))) MessageBeep(0);
+        if (!DoMnemonic(dialog, LowerUtf8(Utf8Of(static_cast<uint32_t>(msg->wParam)))))
+          MessageBeep(0);
         return true;
       }
       return msg->wParam != ' ' ? true : false;  // ASCII came as WM_SYSKEYDOWN already
@@ -208,8 +218,7 @@ bool HandleDialogKey(HWND dialog, MSG* msg) {
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -223,7 +232,9 @@ bool IsDialogMessageInternal(HWND dialog, MSG* msg) {
   return true;
 }
 
-int Units(int value, int base, int per) { return value * base / per; }
+int Units(int value, int base, int per) {
+  return value * base / per;
+}
 
 // The controls' labels that pass a mnemonic on are not where it lands.
 }  // namespace
@@ -251,7 +262,8 @@ HWND DialogOf(HWND window) {
 void UpdateDefaultButton(HWND dialog, HWND focus) {
   DialogState* d = FindDialog(dialog);
   if (!d) return;
-  HWND shown = focus && IsChild(dialog, focus) && IsPushButton(focus) ? focus : GetDlgItem(dialog, d->defId);
+  HWND shown =
+      focus && IsChild(dialog, focus) && IsPushButton(focus) ? focus : GetDlgItem(dialog, d->defId);
   for (HWND c : Controls(dialog)) {
     LRESULT code = DlgCode(c, nullptr);
     if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
@@ -320,7 +332,8 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
 
   DWORD style = (t->style & ~WS_VISIBLE & ~0xFFFFu) | WS_POPUP;
   DWORD exStyle = (t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
-  if ((style & WS_CAPTION) != WS_CAPTION && !(exStyle & WS_EX_DLGMODALFRAME) && (t->style & WS_BORDER) == 0)
+  if ((style & WS_CAPTION) != WS_CAPTION && !(exStyle & WS_EX_DLGMODALFRAME) &&
+      (t->style & WS_BORDER) == 0)
     style |= WS_BORDER;
   RECT in = user::NonClientInsets(style, exStyle);
   int cw = user::Units(t->cx, base.cx, 4), ch = user::Units(t->cy, base.cy, 8);
@@ -368,7 +381,8 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
   LRESULT setFocus = SendMessage(dialog, WM_INITDIALOG, ToParam(first), param);
   if (!IsWindow(dialog)) return HWND();
   if (setFocus && first && IsWindow(first)) {
-    if (IsWindowVisible(dialog)) user::DialogSetFocus(dialog, first);
+    if (IsWindowVisible(dialog))
+      user::DialogSetFocus(dialog, first);
     else if (DialogState* again = user::FindDialog(dialog)) {
       again->savedFocus = first;
       if (user::DlgCode(first, nullptr) & DLGC_HASSETSEL) SendMessage(first, EM_SETSEL, 0, -1);
@@ -540,7 +554,8 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (items.empty()) return HWND();
   auto at = std::find(items.begin(), items.end(), control);
   size_t n = items.size();
-  size_t start = at == items.end() ? (previous ? 0 : n - 1) : static_cast<size_t>(at - items.begin());
+  size_t start =
+      at == items.end() ? (previous ? 0 : n - 1) : static_cast<size_t>(at - items.begin());
   for (size_t k = 1; k <= n; ++k) {
     size_t i = previous ? (start + n - k) % n : (start + k) % n;
     HWND c = items[i];

@@ -23,8 +23,8 @@ struct DialogItem {
   const char* className;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR"
   const char* text;       // UTF-8; empty for none
   int x, y, cx, cy;
-  DWORD style;            // WS_CHILD is implied
-  uintptr_t icon = 0;     // SS_ICON: the module's icon drawn from the start
+  DWORD style;         // WS_CHILD is implied
+  uintptr_t icon = 0;  // SS_ICON: the module's icon drawn from the start
 };
 
 struct DialogTemplate {

@@ -11,7 +11,7 @@ constexpr UINT kButtonClick = 0x00F5;  // a button clicks itself
 
 struct DialogState {
   DLGPROC proc = nullptr;
-  HFONT font;       // made for the dialog from its template, deleted with it
+  HFONT font;        // made for the dialog from its template, deleted with it
   SIZE base{6, 13};  // base units of that font
   bool modal = false;
   bool ended = false;

@@ -18,7 +18,9 @@ void Fill(HDC dc, const RECT& r, COLORREF color) {
   DeleteObject(b);
 }
 
-void FillSys(HDC dc, const RECT& r, int sysColor) { Fill(dc, r, GetSysColor(sysColor)); }
+void FillSys(HDC dc, const RECT& r, int sysColor) {
+  Fill(dc, r, GetSysColor(sysColor));
+}
 
 void Frame(HDC dc, const RECT& r, COLORREF c) {
   Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, c);
@@ -63,7 +65,9 @@ void FocusRect(HDC dc, const RECT& r) {
   }
 }
 
-void StoreControlFont(HWND control, WPARAM font) { fonts[control.value] = HandleFromParam<HFONT>(font); }
+void StoreControlFont(HWND control, WPARAM font) {
+  fonts[control.value] = HandleFromParam<HFONT>(font);
+}
 
 HFONT ControlFont(HWND control) {
   auto it = fonts.find(control.value);
@@ -86,10 +90,18 @@ void Arrow(HDC dc, const RECT& r, int dir, COLORREF color) {
   for (int i = 0; i < size; ++i) {
     int half = i;
     switch (dir) {
-      case 0: Fill(dc, RECT{cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1}, color); break;
-      case 2: Fill(dc, RECT{cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1}, color); break;
-      case 1: Fill(dc, RECT{cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1}, color); break;
-      default: Fill(dc, RECT{cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1}, color); break;
+      case 0:
+        Fill(dc, RECT{cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1}, color);
+        break;
+      case 2:
+        Fill(dc, RECT{cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1}, color);
+        break;
+      case 1:
+        Fill(dc, RECT{cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1}, color);
+        break;
+      default:
+        Fill(dc, RECT{cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1}, color);
+        break;
     }
   }
 }
@@ -110,9 +122,16 @@ std::u32string Decode(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     uint32_t v = c;
     size_t n = 1;
-    if (c >= 0xF0 && i + 3 < s.size() + 0) { v = c & 0x07; n = 4; }
-    else if (c >= 0xE0) { v = c & 0x0F; n = 3; }
-    else if (c >= 0xC0) { v = c & 0x1F; n = 2; }
+    if (c >= 0xF0 && i + 3 < s.size() + 0) {
+      v = c & 0x07;
+      n = 4;
+    } else if (c >= 0xE0) {
+      v = c & 0x0F;
+      n = 3;
+    } else if (c >= 0xC0) {
+      v = c & 0x1F;
+      n = 2;
+    }
     if (i + n > s.size()) n = 1, v = c;
     for (size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out += static_cast<char32_t>(v);
@@ -124,7 +143,8 @@ std::u32string Decode(const std::string& s) {
 std::string Encode(const std::u32string& t) {
   std::string s;
   for (char32_t c : t) {
-    if (c < 0x80) s += static_cast<char>(c);
+    if (c < 0x80)
+      s += static_cast<char>(c);
     else if (c < 0x800) {
       s += static_cast<char>(0xC0 | (c >> 6));
       s += static_cast<char>(0x80 | (c & 0x3F));

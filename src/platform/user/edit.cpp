@@ -18,15 +18,19 @@ struct EditState {
   std::u32string text;
   int anchor = 0, caret = 0;  // the selection runs between them
   int limit = kDefaultLimit;
-  int scroll = 0;             // first character shown
+  int scroll = 0;  // first character shown
   bool focused = false;
   bool tracking = false;
 };
 std::map<uint32_t, EditState> states;
 std::u32string clipboard;  // the program's own; no other program shares it
 
-EditState& State(HWND w) { return states[w.value]; }
-DWORD Style(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
+EditState& State(HWND w) {
+  return states[w.value];
+}
+DWORD Style(HWND w) {
+  return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
+}
 
 std::u32string Shown(HWND w, const EditState& s) {
   if (Style(w) & ES_PASSWORD) return std::u32string(s.text.size(), U'*');
@@ -73,7 +77,9 @@ void KeepCaretVisible(HWND w, EditState& s) {
   if (s.scroll > static_cast<int>(shown.size())) s.scroll = static_cast<int>(shown.size());
 }
 
-void Redraw(HWND w) { InvalidateRect(w, nullptr, FALSE); }
+void Redraw(HWND w) {
+  InvalidateRect(w, nullptr, FALSE);
+}
 
 void Changed(HWND w) {
   NotifyParent(w, EN_UPDATE);
@@ -82,8 +88,12 @@ void Changed(HWND w) {
   NotifyParent(w, EN_CHANGE);
 }
 
-int SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
-int SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
+int SelStart(const EditState& s) {
+  return std::min(s.anchor, s.caret);
+}
+int SelEnd(const EditState& s) {
+  return std::max(s.anchor, s.caret);
+}
 
 // Replaces the selection; false when the limit or the width refuses the new text.
 bool Replace(HWND w, const std::u32string& with) {
@@ -141,12 +151,16 @@ LRESULT OnKeyDown(HWND w, WPARAM vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   switch (vk) {
     case VK_LEFT:
-      if (!shift && SelEnd(s) > SelStart(s)) MoveCaret(w, SelStart(s), false);
-      else MoveCaret(w, s.caret - 1, shift);
+      if (!shift && SelEnd(s) > SelStart(s))
+        MoveCaret(w, SelStart(s), false);
+      else
+        MoveCaret(w, s.caret - 1, shift);
       break;
     case VK_RIGHT:
-      if (!shift && SelEnd(s) > SelStart(s)) MoveCaret(w, SelEnd(s), false);
-      else MoveCaret(w, s.caret + 1, shift);
+      if (!shift && SelEnd(s) > SelStart(s))
+        MoveCaret(w, SelEnd(s), false);
+      else
+        MoveCaret(w, s.caret + 1, shift);
       break;
     case VK_HOME: MoveCaret(w, 0, shift); break;
     case VK_END: MoveCaret(w, static_cast<int>(s.text.size()), shift); break;
@@ -167,8 +181,10 @@ LRESULT OnKeyDown(HWND w, WPARAM vk) {
       Replace(w, U"");
       break;
     case VK_INSERT:
-      if (ctrl) Copy(w);
-      else if (shift) Replace(w, clipboard);
+      if (ctrl)
+        Copy(w);
+      else if (shift)
+        Replace(w, clipboard);
       break;
     case 'C':
       if (ctrl) Copy(w);
@@ -348,7 +364,8 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                                   (static_cast<uint32_t>(SelEnd(s)) << 16));
     }
     case EM_LIMITTEXT:
-      State(w).limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, kDefaultLimit)) : kDefaultLimit;
+      State(w).limit =
+          wParam ? static_cast<int>(std::min<WPARAM>(wParam, kDefaultLimit)) : kDefaultLimit;
       return 0;
     case EM_REPLACESEL:
       Replace(w, Decode(lParam ? reinterpret_cast<const char*>(lParam) : ""));

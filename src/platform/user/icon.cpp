@@ -22,8 +22,10 @@ std::vector<uint32_t> SystemIcon(uintptr_t id) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
         double d = std::hypot(x - 15.5, y - 15.5);
-        if (d < 14.5) put(x, y, 0xFF0000);
-        else if (d < 15.5) put(x, y, 0x000000);
+        if (d < 14.5)
+          put(x, y, 0xFF0000);
+        else if (d < 15.5)
+          put(x, y, 0x000000);
       }
     for (int i = 9; i <= 22; ++i)
       for (int t = -1; t <= 1; ++t) {
@@ -45,7 +47,8 @@ std::vector<uint32_t> SystemIcon(uintptr_t id) {
     // The application and other system icons: a white window with a blue title.
     for (int y = 4; y < 28; ++y)
       for (int x = 3; x < 29; ++x)
-        put(x, y, (x == 3 || x == 28 || y == 4 || y == 27) ? 0x000000 : (y < 9 ? 0x000080 : 0xFFFFFF));
+        put(x, y,
+            (x == 3 || x == 28 || y == 4 || y == 27) ? 0x000000 : (y < 9 ? 0x000080 : 0xFFFFFF));
   }
   return p;
 }

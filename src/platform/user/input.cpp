@@ -224,19 +224,17 @@ void Handle(const backend::Event& e) {
     case EventType::FocusGained:
       if (HWND w = WindowOfSurface(e.surface)) Activate(w, false);
       break;
-    case EventType::FocusLost:
-      DeactivateApp();
-      break;
-    case EventType::Quit:
-      EndSession();
-      break;
+    case EventType::FocusLost: DeactivateApp(); break;
+    case EventType::Quit: EndSession(); break;
     case EventType::None: break;
   }
 }
 
 }  // namespace
 
-HWND CaptureWindow() { return capture; }
+HWND CaptureWindow() {
+  return capture;
+}
 
 void ResetInput() {
   capture = HWND();
@@ -251,7 +249,9 @@ void PumpBackendEvents() {
   while (backend::CurrentDriver().pollEvent(&e)) Handle(e);
 }
 
-bool SessionEnding() { return sessionEnding; }
+bool SessionEnding() {
+  return sessionEnding;
+}
 
 }  // namespace win::user
 
@@ -263,9 +263,13 @@ HWND SetCapture(HWND window) {
   return previous;
 }
 
-void ReleaseCapture() { user::capture = HWND(); }
+void ReleaseCapture() {
+  user::capture = HWND();
+}
 
-HWND GetCapture() { return IsWindow(user::capture) ? user::capture : HWND(); }
+HWND GetCapture() {
+  return IsWindow(user::capture) ? user::capture : HWND();
+}
 
 int16_t GetKeyState(int vk) {
   bool down = false;
@@ -281,6 +285,8 @@ int16_t GetKeyState(int vk) {
   return static_cast<int16_t>(down ? 0x8000 : 0);
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+BOOL MessageBeep(UINT) {
+  return TRUE;
+}
 
 }  // namespace win

@@ -45,15 +45,15 @@ struct Window {
   bool visible = false;
   bool created = false;
   bool destroying = false;
-  bool ncActive = false;    // the caption as WM_NCACTIVATE last drew it
-  bool closeGrayed = false; // the system menu's Close item
+  bool ncActive = false;             // the caption as WM_NCACTIVATE last drew it
+  bool closeGrayed = false;          // the system menu's Close item
   std::unique_ptr<Surface> surface;  // top-level windows
   bool hasUpdate = false;
   bool updateErase = false;
-  RECT update;                   // client coordinates
-  std::vector<HWND> children;    // z-order, top first
-  std::map<int, LONG> longs;     // window longs: DWL_ and user values
-  std::vector<uint8_t> extra;    // class window extra bytes
+  RECT update;                 // client coordinates
+  std::vector<HWND> children;  // z-order, top first
+  std::map<int, LONG> longs;   // window longs: DWL_ and user values
+  std::vector<uint8_t> extra;  // class window extra bytes
 };
 
 Window* Find(HWND window);

@@ -22,8 +22,8 @@ struct Item {
 struct ListState {
   std::vector<Item> items;
   int top = 0;
-  int caret = 0;   // the item with the focus rectangle
-  int anchor = 0;  // where a Shift range starts
+  int caret = 0;     // the item with the focus rectangle
+  int anchor = 0;    // where a Shift range starts
   int current = -1;  // single selection
   int itemHeight = 0;
   bool focused = false;
@@ -34,10 +34,18 @@ struct ListState {
 };
 std::map<uint32_t, ListState> lists;
 
-ListState& State(HWND w) { return lists[w.value]; }
-DWORD Style(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
-bool Multi(HWND w) { return Style(w) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL); }
-int Count(HWND w) { return static_cast<int>(State(w).items.size()); }
+ListState& State(HWND w) {
+  return lists[w.value];
+}
+DWORD Style(HWND w) {
+  return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
+}
+bool Multi(HWND w) {
+  return Style(w) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL);
+}
+int Count(HWND w) {
+  return static_cast<int>(State(w).items.size());
+}
 int ItemHeight(HWND w) {
   ListState& s = State(w);
   return s.itemHeight > 0 ? s.itemHeight : LineHeight(w);
@@ -47,8 +55,12 @@ int Visible(HWND w) {
   GetClientRect(w, &r);
   return std::max(1, static_cast<int>(r.bottom / ItemHeight(w)));
 }
-bool HasBar(HWND w) { return (Style(w) & WS_VSCROLL) && Count(w) > Visible(w); }
-int MaxTop(HWND w) { return std::max(0, Count(w) - Visible(w)); }
+bool HasBar(HWND w) {
+  return (Style(w) & WS_VSCROLL) && Count(w) > Visible(w);
+}
+int MaxTop(HWND w) {
+  return std::max(0, Count(w) - Visible(w));
+}
 
 ScrollGeometry Bar(HWND w) {
   RECT r;
@@ -62,7 +74,9 @@ ScrollGeometry Bar(HWND w) {
   return g;
 }
 
-void Redraw(HWND w) { InvalidateRect(w, nullptr, FALSE); }
+void Redraw(HWND w) {
+  InvalidateRect(w, nullptr, FALSE);
+}
 
 void Notify(HWND w, WORD code) {
   if (Style(w) & LBS_NOTIFY) NotifyParent(w, code);
@@ -79,8 +93,10 @@ void SetTop(HWND w, int top) {
 
 void ShowItem(HWND w, int i) {
   ListState& s = State(w);
-  if (i < s.top) SetTop(w, i);
-  else if (i >= s.top + Visible(w)) SetTop(w, i - Visible(w) + 1);
+  if (i < s.top)
+    SetTop(w, i);
+  else if (i >= s.top + Visible(w))
+    SetTop(w, i - Visible(w) + 1);
 }
 
 void PaintItem(HWND w, HDC dc, int i, const RECT& r) {
@@ -99,7 +115,8 @@ void PaintItem(HWND w, HDC dc, int i, const RECT& r) {
     dis.hwndItem = w;
     dis.hDC = dc;
     dis.rcItem = r;
-    dis.itemData = (Style(w) & LBS_HASSTRINGS) ? reinterpret_cast<uintptr_t>(item.text.c_str()) : item.data;
+    dis.itemData =
+        (Style(w) & LBS_HASSTRINGS) ? reinterpret_cast<uintptr_t>(item.text.c_str()) : item.data;
     if (Style(w) & LBS_HASSTRINGS) dis.itemData = item.data;
     SendMessage(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     return;
@@ -129,7 +146,9 @@ void Paint(HWND w) {
     PaintItem(w, dc, i, RECT{0, (i - s.top) * h, width, (i - s.top + 1) * h});
   if (s.focused && Count(w) == 0) FocusRect(dc, RECT{0, 0, width, h});
   SelectObject(dc, old);
-  if (bar) DrawScrollBar(dc, Bar(w), s.barTracking && s.barPart != kThumb ? s.barPart : kNoPart, IsWindowEnabled(w), false);
+  if (bar)
+    DrawScrollBar(dc, Bar(w), s.barTracking && s.barPart != kThumb ? s.barPart : kNoPart,
+                  IsWindowEnabled(w), false);
   EndPaint(w, &ps);
   PaintBorder(w);
 }
@@ -157,8 +176,10 @@ LRESULT Delete(HWND w, int index) {
   ListState& s = State(w);
   if (index < 0 || index >= Count(w)) return LB_ERR;
   s.items.erase(s.items.begin() + index);
-  if (s.current == index) s.current = -1;
-  else if (s.current > index) --s.current;
+  if (s.current == index)
+    s.current = -1;
+  else if (s.current > index)
+    --s.current;
   if (s.caret > index || s.caret >= Count(w)) s.caret = std::max(0, s.caret - 1);
   if (s.anchor > index || s.anchor >= Count(w)) s.anchor = std::max(0, s.anchor - 1);
   SetTop(w, s.top);
@@ -221,7 +242,9 @@ void SelectByUser(HWND w, int i, bool shift, bool ctrl) {
   if (changed) Notify(w, LBN_SELCHANGE);
 }
 
-int ItemAt(HWND w, int y) { return State(w).top + (y < 0 ? -1 : y / ItemHeight(w)); }
+int ItemAt(HWND w, int y) {
+  return State(w).top + (y < 0 ? -1 : y / ItemHeight(w));
+}
 
 POINT PointOf(LPARAM lParam) {
   return POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
@@ -282,8 +305,10 @@ LRESULT OnMouseMove(HWND w, WPARAM keys, LPARAM lParam) {
   if (!s.tracking) return 0;
   int i = std::clamp(ItemAt(w, p.y), 0, std::max(0, Count(w) - 1));
   if (Count(w) && i != s.caret) {
-    if (Multi(w) && !(Style(w) & LBS_MULTIPLESEL)) SelectByUser(w, i, true, (keys & kControlKey) != 0);
-    else if (!Multi(w)) SelectByUser(w, i, false, false);
+    if (Multi(w) && !(Style(w) & LBS_MULTIPLESEL))
+      SelectByUser(w, i, true, (keys & kControlKey) != 0);
+    else if (!Multi(w))
+      SelectByUser(w, i, false, false);
   }
   return 0;
 }
@@ -305,8 +330,10 @@ LRESULT OnKeyDown(HWND w, WPARAM vk) {
   if (Count(w) == 0) return 0;
   int i = Multi(w) ? s.caret : (s.current < 0 ? 0 : s.current);
   switch (vk) {
-    case VK_UP: case VK_LEFT: --i; break;
-    case VK_DOWN: case VK_RIGHT: ++i; break;
+    case VK_UP:
+    case VK_LEFT: --i; break;
+    case VK_DOWN:
+    case VK_RIGHT: ++i; break;
     case VK_PRIOR: i -= Visible(w) - 1; break;
     case VK_NEXT: i += Visible(w) - 1; break;
     case VK_HOME: i = 0; break;
@@ -333,7 +360,8 @@ LRESULT OnChar(HWND w, WPARAM c) {
   std::u32string one(1, static_cast<char32_t>(c));
   std::string key = Encode(one);
   ListState& s = State(w);
-  LRESULT at = Find(w, static_cast<WPARAM>(Multi(w) ? s.caret : s.current), reinterpret_cast<LPARAM>(key.c_str()), false);
+  LRESULT at = Find(w, static_cast<WPARAM>(Multi(w) ? s.caret : s.current),
+                    reinterpret_cast<LPARAM>(key.c_str()), false);
   if (at != LB_ERR) SelectByUser(w, static_cast<int>(at), false, false);
   return 0;
 }
@@ -399,7 +427,11 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: return OnButtonUp(w);
     case WM_KEYDOWN: return OnKeyDown(w, wParam);
     case WM_CHAR: return OnChar(w, wParam);
-    case WM_SETFOCUS: s.focused = true; Redraw(w); Notify(w, LBN_SETFOCUS); return 0;
+    case WM_SETFOCUS:
+      s.focused = true;
+      Redraw(w);
+      Notify(w, LBN_SETFOCUS);
+      return 0;
     case WM_KILLFOCUS:
       s.focused = false;
       OnButtonUp(w);
@@ -412,7 +444,8 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       return InsertAt(w, (Style(w) & LBS_SORT) ? SortedIndex(w, text) : Count(w), text);
     }
     case LB_INSERTSTRING:
-      return InsertAt(w, static_cast<int>(static_cast<intptr_t>(wParam)), reinterpret_cast<const char*>(lParam));
+      return InsertAt(w, static_cast<int>(static_cast<intptr_t>(wParam)),
+                      reinterpret_cast<const char*>(lParam));
     case LB_DELETESTRING: return Delete(w, static_cast<int>(wParam));
     case LB_RESETCONTENT:
       s.items.clear();
@@ -437,8 +470,10 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SELECTSTRING: {
       LRESULT at = Find(w, wParam, lParam, false);
       if (at != LB_ERR) {
-        if (Multi(w)) SetSel(w, TRUE, at);
-        else SetCurSel(w, static_cast<WPARAM>(at));
+        if (Multi(w))
+          SetSel(w, TRUE, at);
+        else
+          SetCurSel(w, static_cast<WPARAM>(at));
       }
       return at;
     }
@@ -450,7 +485,8 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETSEL: return SetSel(w, wParam, lParam);
     case LB_GETSELCOUNT: {
       if (!Multi(w)) return LB_ERR;
-      return std::count_if(s.items.begin(), s.items.end(), [](const Item& it) { return it.selected; });
+      return std::count_if(s.items.begin(), s.items.end(),
+                           [](const Item& it) { return it.selected; });
     }
     case LB_GETSELITEMS: {
       if (!Multi(w) || !lParam) return LB_ERR;
@@ -482,13 +518,17 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       return LB_OKAY;
     }
     case LB_GETITEMHEIGHT: return ItemHeight(w);
-    case LB_SETITEMHEIGHT: s.itemHeight = static_cast<int>(lParam); Redraw(w); return LB_OKAY;
+    case LB_SETITEMHEIGHT:
+      s.itemHeight = static_cast<int>(lParam);
+      Redraw(w);
+      return LB_OKAY;
     case LB_GETITEMRECT: {
       int i = static_cast<int>(wParam);
       if (i < 0 || i >= Count(w) || !lParam) return LB_ERR;
       RECT r;
       GetClientRect(w, &r);
-      *reinterpret_cast<RECT*>(lParam) = RECT{0, (i - s.top) * ItemHeight(w), r.right, (i - s.top + 1) * ItemHeight(w)};
+      *reinterpret_cast<RECT*>(lParam) =
+          RECT{0, (i - s.top) * ItemHeight(w), r.right, (i - s.top + 1) * ItemHeight(w)};
       return LB_OKAY;
     }
     case WM_NCDESTROY: lists.erase(w.value); return 0;

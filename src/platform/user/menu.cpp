@@ -29,7 +29,9 @@ bool Grayed(HWND window, int i) {
   return !w || w->closeGrayed;
 }
 
-int RowHeight() { return gdi::FontBaseUnits(gdi::DefaultFont()).cy + 4; }
+int RowHeight() {
+  return gdi::FontBaseUnits(gdi::DefaultFont()).cy + 4;
+}
 
 void CloseMenu() {
   if (!openMenu) return;
@@ -111,8 +113,10 @@ LRESULT MenuPopupProc(HWND menu, UINT message, WPARAM wParam, LPARAM lParam) {
       if (inside) Choose(menu, row);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) CloseMenu();
-      else if (wParam == VK_RETURN) Choose(menu, s.hot);
+      if (wParam == VK_ESCAPE)
+        CloseMenu();
+      else if (wParam == VK_RETURN)
+        Choose(menu, s.hot);
       else if (wParam == VK_DOWN || wParam == VK_UP) {
         s.hot = (s.hot + (wParam == VK_DOWN ? 1 : kCount - 1)) % kCount;
         InvalidateRect(menu, nullptr, FALSE);

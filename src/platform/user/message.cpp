@@ -49,7 +49,9 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 
 }  // namespace
 
-void PostInput(const MSG& msg) { queue.push_back(msg); }
+void PostInput(const MSG& msg) {
+  queue.push_back(msg);
+}
 
 void ResetMessages() {
   queue.clear();

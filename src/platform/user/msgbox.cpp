@@ -29,7 +29,8 @@ struct BoxState {
 std::vector<BoxButton> ButtonsFor(UINT type) {
   switch (type & 0x0F) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Avbryt"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Avbryt"}, {IDRETRY, "&Försök igen"}, {IDIGNORE, "&Ignorera"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Avbryt"}, {IDRETRY, "&Försök igen"}, {IDIGNORE, "&Ignorera"}};
     case MB_YESNOCANCEL: return {{IDYES, "&Ja"}, {IDNO, "&Nej"}, {IDCANCEL, "Avbryt"}};
     case MB_YESNO: return {{IDYES, "&Ja"}, {IDNO, "&Nej"}};
     case MB_RETRYCANCEL: return {{IDRETRY, "&Försök igen"}, {IDCANCEL, "Avbryt"}};
@@ -108,32 +109,46 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   const int margin = 8, gap = 6, buttonW = 45, buttonH = 14;
   int textX = margin + (icon ? iconW + margin : 0);
   int bodyH = std::max(textH, iconH);
-  int buttonsW = static_cast<int>(buttons.size()) * buttonW + (static_cast<int>(buttons.size()) - 1) * gap;
+  int buttonsW =
+      static_cast<int>(buttons.size()) * buttonW + (static_cast<int>(buttons.size()) - 1) * gap;
   int width = std::max(textX + textW + margin, buttonsW + 2 * margin);
   int height = margin + bodyH + margin + buttonH + margin;
 
   int defIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
   if (defIndex >= static_cast<int>(buttons.size())) defIndex = 0;
   std::vector<DialogItem> items;
-  if (icon) items.push_back(DialogItem{kIconId, "STATIC", "", margin, margin + (bodyH - iconH) / 2, iconW, iconH, SS_ICON | WS_VISIBLE});
-  items.push_back(DialogItem{-1, "STATIC", text ? text : "", textX, margin + (bodyH - textH) / 2, textW, textH,
-                             SS_LEFT | SS_NOPREFIX | WS_GROUP | WS_VISIBLE});
+  if (icon)
+    items.push_back(DialogItem{kIconId, "STATIC", "", margin, margin + (bodyH - iconH) / 2, iconW,
+                               iconH, SS_ICON | WS_VISIBLE});
+  items.push_back(DialogItem{-1, "STATIC", text ? text : "", textX, margin + (bodyH - textH) / 2,
+                             textW, textH, SS_LEFT | SS_NOPREFIX | WS_GROUP | WS_VISIBLE});
   int x = (width - buttonsW) / 2;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    DWORD style = (static_cast<int>(i) == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE |
-                  (i == 0 ? WS_GROUP : 0);
-    items.push_back(DialogItem{buttons[i].id, "BUTTON", buttons[i].text, x, margin + bodyH + margin, buttonW, buttonH, style});
+    DWORD style = (static_cast<int>(i) == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                  WS_TABSTOP | WS_VISIBLE | (i == 0 ? WS_GROUP : 0);
+    items.push_back(DialogItem{buttons[i].id, "BUTTON", buttons[i].text, x, margin + bodyH + margin,
+                               buttonW, buttonH, style});
     x += buttonW + gap;
   }
   // Centred on the screen (template coordinates are dialog units on the screen).
   int captionBar = GetSystemMetrics(SM_CYCAPTION) + 8;
   int cx = std::max(0, (sw - width * base.cx / 4) / 2) * 4 / base.cx;
   int cy = std::max(0, (sh - height * base.cy / 8 - captionBar) / 2) * 8 / base.cy;
-  DialogTemplate t{0, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, cx, cy, width, height,
-                   caption ? caption : "Fel", "MS Sans Serif", 8, items.data(), items.size()};
+  DialogTemplate t{0,
+                   DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                   cx,
+                   cy,
+                   width,
+                   height,
+                   caption ? caption : "Fel",
+                   "MS Sans Serif",
+                   8,
+                   items.data(),
+                   items.size()};
   BoxState state{type, buttons[defIndex].id, false, buttons.size() == 1 && buttons[0].id == IDOK};
   for (const BoxButton& b : buttons) state.hasCancel = state.hasCancel || b.id == IDCANCEL;
-  int result = DialogBoxIndirectParam(HINSTANCE(), &t, owner, BoxProc, reinterpret_cast<LPARAM>(&state));
+  int result =
+      DialogBoxIndirectParam(HINSTANCE(), &t, owner, BoxProc, reinterpret_cast<LPARAM>(&state));
   return result < 0 ? 0 : result;
 }
 

@@ -153,7 +153,8 @@ void DrawNonClient(HWND window) {
       HFONT font = gdi::CaptionFont();
       SIZE units = gdi::FontBaseUnits(font);
       int textWidth = gdi::DrawTextIntoBuffer(nullptr, 0, RECT{}, font, 0, 0, w->text, 0);
-      int x = caption.left + std::max(2, static_cast<int>((caption.right - caption.left - textWidth) / 2));
+      int x = caption.left +
+              std::max(2, static_cast<int>((caption.right - caption.left - textWidth) / 2));
       int y = caption.top + (caption.bottom - caption.top - units.cy) / 2;
       gdi::DrawTextIntoBuffer(s.pixels.data(), s.width, caption, font, x, y, w->text,
                               active ? 0xFFFFFF : 0x000000);

@@ -142,15 +142,15 @@ void ResizeSurfaceOf(Window& w) {
   if (width != s.width || height != s.height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xC0C0C0);
     for (int y = 0; y < std::min(height, s.height); ++y)
-      std::memcpy(&pixels[static_cast<size_t>(y) * width], &s.pixels[static_cast<size_t>(y) * s.width],
+      std::memcpy(&pixels[static_cast<size_t>(y) * width],
+                  &s.pixels[static_cast<size_t>(y) * s.width],
                   static_cast<size_t>(std::min(width, s.width)) * 4);
     s.pixels = std::move(pixels);
     s.width = width;
     s.height = height;
   }
   s.dirty.assign(1, RECT{0, 0, width, height});
-  if (!s.host)
-    backend::CurrentDriver().moveSurface(s.id, w.rect.left, w.rect.top, width, height);
+  if (!s.host) backend::CurrentDriver().moveSurface(s.id, w.rect.left, w.rect.top, width, height);
 }
 
 void RaiseSurfaceOf(Window& w) {
@@ -205,13 +205,15 @@ void ComposeHostedSurfaces() {
         for (int x = 0; x < gs.width; ++x) {
           int sx = ox + x;
           if (sx >= 0 && sx < s.width)
-            s.composed[static_cast<size_t>(sy) * s.width + sx] = gs.pixels[static_cast<size_t>(y) * gs.width + x];
+            s.composed[static_cast<size_t>(sy) * s.width + sx] =
+                gs.pixels[static_cast<size_t>(y) * gs.width + x];
         }
       }
     }
     if (host->style & WS_VISIBLE) {
       std::vector<backend::PresentRect> rects;
-      for (const RECT& r : s.hostDirty) rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+      for (const RECT& r : s.hostDirty)
+        rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
       backend::CurrentDriver().presentSurface(s.id, s.composed.data(), s.width, s.width, s.height,
                                               rects.data(), static_cast<int>(rects.size()));
     }

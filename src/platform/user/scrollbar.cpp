@@ -10,7 +10,9 @@
 
 namespace win::user {
 namespace {
-int MulDivFloor(int a, int b, int c) { return c ? static_cast<int>(static_cast<long long>(a) * b / c) : 0; }
+int MulDivFloor(int a, int b, int c) {
+  return c ? static_cast<int>(static_cast<long long>(a) * b / c) : 0;
+}
 }  // namespace
 
 RECT ScrollThumb(const ScrollGeometry& g) {
@@ -57,23 +59,29 @@ int ScrollPositionAt(const ScrollGeometry& g, POINT p, int grab) {
   return g.minimum + (at * (g.maximum - g.minimum) + (track - thumb) / 2) / (track - thumb);
 }
 
-void DrawScrollBar(HDC dc, const ScrollGeometry& g, ScrollPart pressed, bool enabled, bool focused) {
+void DrawScrollBar(HDC dc, const ScrollGeometry& g, ScrollPart pressed, bool enabled,
+                   bool focused) {
   const RECT& r = g.all;
   int length = g.vertical ? r.bottom - r.top : r.right - r.left;
   int thick = g.vertical ? r.right - r.left : r.bottom - r.top;
   int arrow = std::min(thick, length / 2);
   Fill(dc, r, GetSysColor(COLOR_SCROLLBAR));
   COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-  RECT back = g.vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
-  RECT forward = g.vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom} : RECT{r.right - arrow, r.top, r.right, r.bottom};
+  RECT back = g.vertical ? RECT{r.left, r.top, r.right, r.top + arrow}
+                         : RECT{r.left, r.top, r.left + arrow, r.bottom};
+  RECT forward = g.vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
+                            : RECT{r.right - arrow, r.top, r.right, r.bottom};
   // The track between the arrows: a light stipple of the classic bar.
-  RECT track = g.vertical ? RECT{r.left, back.bottom, r.right, forward.top} : RECT{back.right, r.top, forward.left, r.bottom};
+  RECT track = g.vertical ? RECT{r.left, back.bottom, r.right, forward.top}
+                          : RECT{back.right, r.top, forward.left, r.bottom};
   Fill(dc, track, RGB(224, 224, 224));
   if (pressed == kPageBack || pressed == kPageForward) {
     RECT t = ScrollThumb(g);
     RECT part = track;
-    if (pressed == kPageBack) (g.vertical ? part.bottom : part.right) = g.vertical ? t.top : t.left;
-    else (g.vertical ? part.top : part.left) = g.vertical ? t.bottom : t.right;
+    if (pressed == kPageBack)
+      (g.vertical ? part.bottom : part.right) = g.vertical ? t.top : t.left;
+    else
+      (g.vertical ? part.top : part.left) = g.vertical ? t.bottom : t.right;
     Fill(dc, part, RGB(0, 0, 0));
   }
   Frame(dc, r, frame);
@@ -85,8 +93,10 @@ void DrawScrollBar(HDC dc, const ScrollGeometry& g, ScrollPart pressed, bool ena
     Frame(dc, a, frame);
     RECT in = a;
     InflateRect(&in, -1, -1);
-    if (down) Fill(dc, RECT{in.left, in.top, in.right, in.top + 1}, GetSysColor(COLOR_BTNSHADOW));
-    else Bevel(dc, in, true, 1);
+    if (down)
+      Fill(dc, RECT{in.left, in.top, in.right, in.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+    else
+      Bevel(dc, in, true, 1);
     int dir = g.vertical ? (i == 0 ? 1 : 3) : (i == 0 ? 0 : 2);
     if (down) OffsetRect(&in, 1, 1);
     Arrow(dc, in, dir, ink);
@@ -119,8 +129,12 @@ struct BarState {
 };
 std::map<uint32_t, BarState> bars;
 
-BarState& State(HWND w) { return bars[w.value]; }
-bool Vertical(HWND w) { return (static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)) & SBS_VERT) != 0; }
+BarState& State(HWND w) {
+  return bars[w.value];
+}
+bool Vertical(HWND w) {
+  return (static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)) & SBS_VERT) != 0;
+}
 
 ScrollGeometry Geometry(HWND w) {
   BarState& s = State(w);
@@ -228,8 +242,10 @@ LRESULT OnTimer(HWND w) {
 LRESULT OnKeyDown(HWND w, WPARAM vk) {
   WORD code;
   switch (vk) {
-    case VK_LEFT: case VK_UP: code = SB_LINEUP; break;
-    case VK_RIGHT: case VK_DOWN: code = SB_LINEDOWN; break;
+    case VK_LEFT:
+    case VK_UP: code = SB_LINEUP; break;
+    case VK_RIGHT:
+    case VK_DOWN: code = SB_LINEDOWN; break;
     case VK_PRIOR: code = SB_PAGEUP; break;
     case VK_NEXT: code = SB_PAGEDOWN; break;
     case VK_HOME: code = SB_TOP; break;
@@ -254,7 +270,10 @@ LRESULT ScrollBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: return OnButtonUp(w);
     case WM_TIMER: return OnTimer(w);
     case WM_KEYDOWN: return OnKeyDown(w, wParam);
-    case WM_SETFOCUS: State(w).focused = true; InvalidateRect(w, nullptr, FALSE); return 0;
+    case WM_SETFOCUS:
+      State(w).focused = true;
+      InvalidateRect(w, nullptr, FALSE);
+      return 0;
     case WM_KILLFOCUS:
       State(w).focused = false;
       if (State(w).tracking) OnButtonUp(w);

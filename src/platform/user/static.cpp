@@ -9,7 +9,9 @@ namespace {
 
 std::map<uint32_t, HICON> icons;
 
-DWORD Kind(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)) & 0x1F; }
+DWORD Kind(HWND w) {
+  return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)) & 0x1F;
+}
 
 void Paint(HWND w) {
   PAINTSTRUCT ps;
@@ -36,13 +38,17 @@ void Paint(HWND w) {
       std::string text;
       GetWindowText(w, text, 1024);
       UINT format = DT_WORDBREAK;
-      if (kind == SS_CENTER) format |= DT_CENTER;
-      else if (kind == SS_RIGHT) format |= DT_RIGHT;
-      else if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE) format = DT_SINGLELINE;
+      if (kind == SS_CENTER)
+        format |= DT_CENTER;
+      else if (kind == SS_RIGHT)
+        format |= DT_RIGHT;
+      else if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE)
+        format = DT_SINGLELINE;
       if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
       HGDIOBJ old = UseControlFont(dc, w);
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, IsWindowEnabled(w) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
+      SetTextColor(
+          dc, IsWindowEnabled(w) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
       DrawText(dc, text.c_str(), -1, &r, format);
       SelectObject(dc, old);
       break;

@@ -19,7 +19,9 @@ struct Timer {
 std::vector<Timer> timers;
 UINT nextWindowlessId = 1;
 
-bool IsDue(uint32_t due, uint32_t now) { return static_cast<int32_t>(now - due) >= 0; }
+bool IsDue(uint32_t due, uint32_t now) {
+  return static_cast<int32_t>(now - due) >= 0;
+}
 
 }  // namespace
 

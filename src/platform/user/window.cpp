@@ -70,7 +70,9 @@ bool IsEnabledChain(HWND window) {
   return Find(window) != nullptr;
 }
 
-Window* Find(HWND window) { return Table().Find(window.value); }
+Window* Find(HWND window) {
+  return Table().Find(window.value);
+}
 
 HWND TopLevelOf(HWND window) {
   Window* w = Find(window);
@@ -81,7 +83,9 @@ HWND TopLevelOf(HWND window) {
   return w ? window : HWND();
 }
 
-const std::vector<HWND>& TopLevelWindows() { return topLevel; }
+const std::vector<HWND>& TopLevelWindows() {
+  return topLevel;
+}
 
 POINT ClientOrigin(HWND window) {
   POINT p{0, 0};
@@ -125,7 +129,9 @@ std::vector<HWND> AllWindows() {
   return all;
 }
 
-HWND ActiveWindow() { return activeWindow; }
+HWND ActiveWindow() {
+  return activeWindow;
+}
 
 void Activate(HWND window, bool byMouse) {
   (void)byMouse;
@@ -159,7 +165,8 @@ void CycleActivation(HWND from, bool previous) {
   // Next: the current window goes to the bottom and the one below it comes up; previous: the
   // bottom window comes up.
   HWND target = previous ? candidates.back() : candidates[1];
-  if (!previous) SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!previous)
+    SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetActiveWindow(target);
 }
 
@@ -267,13 +274,14 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
 }
 
 HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void* param) {
+                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
                         instance, param);
 }
 
-BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
+BOOL IsWindow(HWND window) {
+  return Find(window) != nullptr;
+}
 
 BOOL IsWindowVisible(HWND window) {
   for (Window* w = Find(window); w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
@@ -452,8 +460,12 @@ HWND SetFocus(HWND window) {
   return previous;
 }
 
-HWND GetFocus() { return user::focusWindow; }
-HWND GetActiveWindow() { return user::appActive ? user::activeWindow : HWND(); }
+HWND GetFocus() {
+  return user::focusWindow;
+}
+HWND GetActiveWindow() {
+  return user::appActive ? user::activeWindow : HWND();
+}
 
 HWND SetActiveWindow(HWND window) {
   HWND previous = user::activeWindow;
@@ -520,17 +532,21 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
         case SC_NEXTWINDOW:
-        case SC_PREVWINDOW: user::CycleActivation(window, (wParam & 0xFFF0) == SC_PREVWINDOW); break;
+        case SC_PREVWINDOW:
+          user::CycleActivation(window, (wParam & 0xFFF0) == SC_PREVWINDOW);
+          break;
         default: break;  // no task list, no hot keys here
       }
       return 0;
     case WM_SYSKEYDOWN: {
       HWND top = user::TopLevelOf(window);
       Window* t = Find(top);
-      if (wParam == VK_F4 && (lParam & (1 << 29)) && t && (t->style & WS_SYSMENU) && !t->closeGrayed)
+      if (wParam == VK_F4 && (lParam & (1 << 29)) && t && (t->style & WS_SYSMENU) &&
+          !t->closeGrayed)
         PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       else if (wParam == VK_ESCAPE && (lParam & (1 << 29)))
-        PostMessage(top, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
+        PostMessage(top, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW,
+                    0);
       return 0;
     }
     case WM_KEYDOWN:
@@ -643,7 +659,7 @@ int GetWindowTextLength(HWND window) {
 BOOL SetWindowText(HWND window, const char* text) {
   if (!Find(window)) return FALSE;
   return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE
-                                                                                         : FALSE;
+                                                                                        : FALSE;
 }
 
 BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, UINT flags) {
@@ -680,7 +696,8 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
     if (after != HWND_BOTTOM) user::RaiseSurfaceOf(*w);
   }
   bool moved = r.left != old.left || r.top != old.top;
-  bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
+  bool sized =
+      (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
   if (moved || sized) {
     if (child) {
       InvalidateRect(w->parent, &old, TRUE);
@@ -690,9 +707,11 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
       user::ResizeSurfaceOf(*w);
     }
     if (sized)
-      SendMessage(window, WM_SIZE, 0,
-                  MAKELPARAM(std::max(0, static_cast<int>(r.right - r.left - w->insets.left - w->insets.right)),
-                             std::max(0, static_cast<int>(r.bottom - r.top - w->insets.top - w->insets.bottom))));
+      SendMessage(
+          window, WM_SIZE, 0,
+          MAKELPARAM(
+              std::max(0, static_cast<int>(r.right - r.left - w->insets.left - w->insets.right)),
+              std::max(0, static_cast<int>(r.bottom - r.top - w->insets.top - w->insets.bottom))));
     if (Find(window) && moved) SendMessage(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
     if (Find(window) && !(flags & SWP_NOREDRAW)) user::InvalidateAll(window, true);
   }

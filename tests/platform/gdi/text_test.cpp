@@ -52,7 +52,9 @@ struct Canvas {
   }
 };
 
-int Width(HDC dc, const char* s) { return LOWORD(GetTextExtent(dc, s, -1)); }
+int Width(HDC dc, const char* s) {
+  return LOWORD(GetTextExtent(dc, s, -1));
+}
 
 }  // namespace
 
@@ -81,7 +83,7 @@ TEST_F(TextTest, ColoursAndBackgroundModes) {
   SetBkColor(c.dc, RGB(0, 0, 255));
   EXPECT_EQ(GetBkMode(c.dc), OPAQUE);
   TextOut(c.dc, 0, 0, "Hl", -1);
-  EXPECT_GT(c.Count(RGB(255, 0, 0)), 5);  // the stems of H and l are solid
+  EXPECT_GT(c.Count(RGB(255, 0, 0)), 5);   // the stems of H and l are solid
   EXPECT_GT(c.Count(RGB(0, 0, 255)), 20);  // the opaque cell
   PatBlt(c.dc, 0, 0, 60, 20, WHITENESS);
   EXPECT_EQ(SetBkMode(c.dc, TRANSPARENT), OPAQUE);
@@ -115,9 +117,15 @@ TEST_F(TextTest, DrawTextAlignsLeftCentreRight) {
     auto [first, last] = c.Columns(RGB(255, 0, 0));
     ASSERT_GE(first, 0);
     int middle = (first + last) / 2;
-    if (a.expectLeft < 0) EXPECT_LT(first, 5);
-    if (a.expectLeft == 0) EXPECT_NEAR(middle, 50, 4);
-    if (a.expectLeft > 0) EXPECT_GT(last, 94);
+    if (a.expectLeft < 0) {
+      EXPECT_LT(first, 5);
+    }
+    if (a.expectLeft == 0) {
+      EXPECT_NEAR(middle, 50, 4);
+    }
+    if (a.expectLeft > 0) {
+      EXPECT_GT(last, 94);
+    }
   }
 }
 

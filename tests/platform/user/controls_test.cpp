@@ -31,7 +31,8 @@ class ControlTest : public ::testing::Test {
     std::vector<Entry> out;
     for (const Entry& e : dialogtest::log) {
       if (e.message != WM_COMMAND) {
-        if (e.message == WM_HSCROLL || (e.message == WM_DRAWITEM && static_cast<int>(e.wParam) == id))
+        if (e.message == WM_HSCROLL ||
+            (e.message == WM_DRAWITEM && static_cast<int>(e.wParam) == id))
           out.push_back(e);
         continue;
       }
@@ -45,7 +46,9 @@ class ControlTest : public ::testing::Test {
   HWND dialog;
 };
 
-Entry Command(int id, WORD code) { return {WM_COMMAND, kSent, MAKEWPARAM(id, code), 0}; }
+Entry Command(int id, WORD code) {
+  return {WM_COMMAND, kSent, MAKEWPARAM(id, code), 0};
+}
 
 }  // namespace
 
@@ -59,7 +62,9 @@ TEST_F(ControlTest, ListBoxExtendedSelectionByMouse) {
   char text[64];
   SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, "C:/A.bmp");
-  EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("C:/B.BMP")), 1);
+  EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>("C:/B.BMP")),
+            1);
   int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
   auto click = [&](int item, WPARAM keys) {
     SendMessage(list, WM_LBUTTONDOWN, keys, At(5, item * h + 2));
@@ -71,9 +76,9 @@ TEST_F(ControlTest, ListBoxExtendedSelectionByMouse) {
   click(1, kControl);
   click(1, kControl);
   SendMessage(list, WM_LBUTTONDBLCLK, 0, At(5, 3 * h + 2));
-  const std::vector<Entry> kExtendedClickSeq = {Command(1002, LBN_SELCHANGE), Command(1002, LBN_SELCHANGE),
-                                                Command(1002, LBN_SELCHANGE), Command(1002, LBN_SELCHANGE),
-                                                Command(1002, LBN_SELCHANGE), Command(1002, LBN_DBLCLK)};
+  const std::vector<Entry> kExtendedClickSeq = {
+      Command(1002, LBN_SELCHANGE), Command(1002, LBN_SELCHANGE), Command(1002, LBN_SELCHANGE),
+      Command(1002, LBN_SELCHANGE), Command(1002, LBN_SELCHANGE), Command(1002, LBN_DBLCLK)};
   EXPECT_SEQUENCE(From(1002, {LBN_SELCHANGE, LBN_DBLCLK, LBN_SELCANCEL}), kExtendedClickSeq);
   int items[4] = {};
   ASSERT_EQ(SendMessage(list, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 2);
@@ -139,7 +144,8 @@ TEST_F(ControlTest, ComboBoxKeyboard) {
   SendMessage(combo, WM_KEYDOWN, VK_UP, 0);
   SendMessage(combo, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
-  const std::vector<Entry> kComboKeysSeq = {Command(1024, CBN_SELCHANGE), Command(1024, CBN_SELCHANGE)};
+  const std::vector<Entry> kComboKeysSeq = {Command(1024, CBN_SELCHANGE),
+                                            Command(1024, CBN_SELCHANGE)};
   EXPECT_SEQUENCE(From(1024, {CBN_SELCHANGE}), kComboKeysSeq);
   std::string shown;
   GetWindowText(combo, shown, 32);
@@ -170,11 +176,14 @@ TEST_F(ControlTest, ScrollBarCodes) {
   SendMessage(bar, WM_LBUTTONUP, 0, At(r.right - arrow - 2, mid));
   SendMessage(bar, WM_KEYDOWN, VK_HOME, 0);
   SendMessage(bar, WM_KEYDOWN, VK_END, 0);
-  auto h = [](WORD code, int pos = 0) { return Entry{WM_HSCROLL, kSent, MAKEWPARAM(code, pos), 0}; };
+  auto h = [](WORD code, int pos = 0) {
+    return Entry{WM_HSCROLL, kSent, MAKEWPARAM(code, pos), 0};
+  };
   const std::vector<Entry> kScrollSeq = {
-      h(SB_LINELEFT),      h(SB_ENDSCROLL), h(SB_LINERIGHT), h(SB_ENDSCROLL), h(SB_PAGERIGHT),
-      h(SB_ENDSCROLL),     h(SB_THUMBTRACK, 300), h(SB_THUMBPOSITION, 300), h(SB_ENDSCROLL),
-      h(SB_TOP),           h(SB_ENDSCROLL), h(SB_BOTTOM), h(SB_ENDSCROLL)};
+      h(SB_LINELEFT),  h(SB_ENDSCROLL), h(SB_LINERIGHT),       h(SB_ENDSCROLL),
+      h(SB_PAGERIGHT), h(SB_ENDSCROLL), h(SB_THUMBTRACK, 300), h(SB_THUMBPOSITION, 300),
+      h(SB_ENDSCROLL), h(SB_TOP),       h(SB_ENDSCROLL),       h(SB_BOTTOM),
+      h(SB_ENDSCROLL)};
   EXPECT_SEQUENCE(From(1034, {}), kScrollSeq);
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 4);  // the parent moves the thumb, not the bar
 }
@@ -190,8 +199,9 @@ TEST_F(ControlTest, OwnerDrawnButtonStates) {
   auto d = [](UINT action, UINT state) {
     return Entry{WM_DRAWITEM, kSent, 1030, static_cast<LPARAM>(action | (state << 8))};
   };
-  const std::vector<Entry> kOwnerDrawClickSeq = {d(ODA_FOCUS, ODS_FOCUS), d(ODA_SELECT, ODS_SELECTED | ODS_FOCUS),
-                                                 d(ODA_SELECT, ODS_FOCUS), Command(1030, BN_CLICKED)};
+  const std::vector<Entry> kOwnerDrawClickSeq = {
+      d(ODA_FOCUS, ODS_FOCUS), d(ODA_SELECT, ODS_SELECTED | ODS_FOCUS), d(ODA_SELECT, ODS_FOCUS),
+      Command(1030, BN_CLICKED)};
   EXPECT_SEQUENCE(From(1030, {BN_CLICKED}), kOwnerDrawClickSeq);
   dialogtest::log.clear();
   EnableWindow(sound, FALSE);
@@ -231,7 +241,9 @@ struct EditCase {
 
 class EditKeys : public ControlTest, public ::testing::WithParamInterface<EditCase> {};
 
-constexpr UINT K(UINT vk) { return 0x10000 | vk; }
+constexpr UINT K(UINT vk) {
+  return 0x10000 | vk;
+}
 
 TEST_P(EditKeys, LeaveTheText) {
   const EditCase& c = GetParam();
@@ -240,8 +252,10 @@ TEST_P(EditKeys, LeaveTheText) {
   SetFocus(edit);
   if (c.limit) SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
   for (UINT k : c.keys) {
-    if (k & 0x10000) SendMessage(edit, WM_KEYDOWN, k & 0xFFFF, 0);
-    else SendMessage(edit, WM_CHAR, k, 1);
+    if (k & 0x10000)
+      SendMessage(edit, WM_KEYDOWN, k & 0xFFFF, 0);
+    else
+      SendMessage(edit, WM_CHAR, k, 1);
   }
   std::string text;
   GetWindowText(edit, text, 64);
@@ -253,12 +267,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"Typing", 2003, 1025, 0, {'1', '2'}, "12"},
         EditCase{"SwedishLetters", 2008, 1017, 0, {0xE5, 0xE4, 0xF6, 0xC5}, "åäöÅ"},
-        EditCase{"LimitRefusesTheTwentyFirst", 2000, 104, 20,
-                 std::vector<UINT>(21, 'x'), "xxxxxxxxxxxxxxxxxxxx"},
+        EditCase{"LimitRefusesTheTwentyFirst", 2000, 104, 20, std::vector<UINT>(21, 'x'),
+                 "xxxxxxxxxxxxxxxxxxxx"},
         EditCase{"PasswordKeepsTheRealText", 2001, 107, 20, {'h', 'e', 'j'}, "hej"},
         EditCase{"HomeThenInsert", 2003, 1025, 0, {'2', K(VK_HOME), '1'}, "12"},
-        EditCase{"BackspaceAndDelete", 2008, 1017, 0, {'a', 'b', 'c', K(VK_BACK), K(VK_HOME), K(VK_DELETE)}, "b"},
-        EditCase{"LeftRightEnd", 2008, 1017, 0, {'a', 'c', K(VK_LEFT), 'b', K(VK_END), 'd'}, "abcd"},
+        EditCase{"BackspaceAndDelete",
+                 2008,
+                 1017,
+                 0,
+                 {'a', 'b', 'c', K(VK_BACK), K(VK_HOME), K(VK_DELETE)},
+                 "b"},
+        EditCase{
+            "LeftRightEnd", 2008, 1017, 0, {'a', 'c', K(VK_LEFT), 'b', K(VK_END), 'd'}, "abcd"},
         EditCase{"LowerCaseStyle", 102, 1152, 0, {'A', 0xD6, 'b'}, "aöb"}),
     [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
 
@@ -281,7 +301,8 @@ TEST_F(ControlTest, EditSelectionClipboardAndNotifications) {
                                               Command(1017, EN_UPDATE), Command(1017, EN_CHANGE)};
   EXPECT_SEQUENCE(From(1017, {EN_UPDATE, EN_CHANGE}), kSetAndPasteSeq);
   // A password is never copied out of its field.
-  HWND password = CreateWindow("EDIT", "hemligt", WS_CHILD | ES_PASSWORD, 0, 0, 80, 20, dialog, HMENU(77), HINSTANCE(), nullptr);
+  HWND password = CreateWindow("EDIT", "hemligt", WS_CHILD | ES_PASSWORD, 0, 0, 80, 20, dialog,
+                               HMENU(77), HINSTANCE(), nullptr);
   SendMessage(password, EM_SETSEL, 0, -1);
   SendMessage(password, WM_COPY, 0, 0);
   SendMessage(edit, EM_SETSEL, 0, -1);

@@ -14,13 +14,12 @@ BOOL RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       log.push_back({WM_COMMAND, msgtable::kSent, wParam, 0});
-      bool end = endOn ? endOn(dialog, id, code) : (id == IDOK || id == IDCANCEL) && code == BN_CLICKED;
+      bool end =
+          endOn ? endOn(dialog, id, code) : (id == IDOK || id == IDCANCEL) && code == BN_CLICKED;
       if (end) EndDialog(dialog, id);
       return TRUE;
     }
-    case WM_HSCROLL:
-      log.push_back({WM_HSCROLL, msgtable::kSent, wParam, 0});
-      return TRUE;
+    case WM_HSCROLL: log.push_back({WM_HSCROLL, msgtable::kSent, wParam, 0}); return TRUE;
     case WM_DRAWITEM: {
       const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       log.push_back({WM_DRAWITEM, msgtable::kSent, wParam,

@@ -19,7 +19,8 @@ extern std::function<win::BOOL(win::HWND)> onInit;
 // Called for each WM_COMMAND before it is logged; return true to end the dialog with its id.
 extern std::function<bool(win::HWND, int id, int code)> endOn;
 
-win::BOOL RecordingProc(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL RecordingProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
+                        win::LPARAM lParam);
 
 // Starts a headless screen whose user types `script` (headless input lines), then runs template
 // `id` modally; the EndDialog result (-1 when the input ran out first).

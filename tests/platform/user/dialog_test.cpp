@@ -32,7 +32,8 @@ std::vector<std::string> Keys(const std::vector<std::string>& names, int start =
   std::vector<std::string> lines;
   int t = start;
   for (const std::string& n : names)
-    lines.push_back(std::to_string(t += 50) + (n.rfind("text:", 0) == 0 ? " text " + n.substr(5) : " key " + n));
+    lines.push_back(std::to_string(t += 50) +
+                    (n.rfind("text:", 0) == 0 ? " text " + n.substr(5) : " key " + n));
   return lines;
 }
 
@@ -51,7 +52,8 @@ TEST(DialogTemplates, EveryControlAndTextFits) {
     RECT client;
     GetClientRect(dialog, &client);
     HDC dc = GetDC(dialog);
-    SelectObject(dc, HandleFromParam<HFONT>(static_cast<uintptr_t>(SendMessage(dialog, WM_GETFONT, 0, 0))));
+    SelectObject(
+        dc, HandleFromParam<HFONT>(static_cast<uintptr_t>(SendMessage(dialog, WM_GETFONT, 0, 0))));
     for (size_t i = 0; i < t->itemCount; ++i) {
       const DialogItem& item = t->items[i];
       SCOPED_TRACE(item.text);
@@ -74,7 +76,9 @@ TEST(DialogTemplates, EveryControlAndTextFits) {
       if (cls == "BUTTON" && kind != BS_AUTOCHECKBOX) m.right -= 4;
       DrawText(dc, item.text, -1, &m, DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
       EXPECT_LE(m.right - m.left, r.right - r.left) << "too wide";
-      if (wraps) EXPECT_LE(m.bottom - m.top, r.bottom - r.top) << "too many lines";
+      if (wraps) {
+        EXPECT_LE(m.bottom - m.top, r.bottom - r.top) << "too many lines";
+      }
     }
     ReleaseDC(dialog, dc);
     DestroyWindow(dialog);
@@ -85,7 +89,8 @@ TEST(DialogTemplates, ControlsComeInTemplateOrderWithTheirClasses) {
   dialogtest::Start({});
   HWND dialog = CreateDialogParam(HINSTANCE(1), 2003, HWND(), dialogtest::RecordingProc, 0);
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(GetWindowLong(GetDlgItem(dialog, 1003), GWL_STYLE) & (WS_VISIBLE | WS_DISABLED), WS_DISABLED);
+  EXPECT_EQ(GetWindowLong(GetDlgItem(dialog, 1003), GWL_STYLE) & (WS_VISIBLE | WS_DISABLED),
+            WS_DISABLED);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1007)));
   EXPECT_EQ(SendMessage(dialog, DM_GETDEFID, 0, 0), MAKELPARAM(IDOK, DC_HASDEFID));
   std::string caption;
@@ -103,7 +108,8 @@ TEST(DialogKeyboard, TabOrderOfTheConfigurationTemplate) {
   keys.push_back("shift+tab");
   keys.push_back("escape");
   EXPECT_EQ(RunModal(2003, Keys(keys)), IDCANCEL);
-  std::vector<int> want = {1002, 1005, 1009, 300, 1010, 1025, 1026, 1027, 108, 109, 1, 2, 112, 1024, 112};
+  std::vector<int> want = {1002, 1005, 1009, 300, 1010, 1025, 1026, 1027,
+                           108,  109,  1,    2,   112,  1024, 112};
   EXPECT_EQ(focusTrail, want);
 }
 
@@ -118,7 +124,9 @@ class DialogKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(DialogKeys, EndTheDialogAsExpected) {
   const KeyCase& c = GetParam();
-  dialogtest::endOn = [](HWND, int id, int code) { return code == BN_CLICKED && id != 1010 && id != 108; };
+  dialogtest::endOn = [](HWND, int id, int code) {
+    return code == BN_CLICKED && id != 1010 && id != 108;
+  };
   EXPECT_EQ(RunModal(c.templateId, Keys(c.keys)), c.result);
 }
 
@@ -130,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EscapeEndsTheNotice", 2002, {"escape"}, IDCANCEL},
                       KeyCase{"EnterOnAFocusedButtonPressesIt", 2003, {"shift+tab", "return"}, 112},
                       KeyCase{"SpaceClicksTheFocusedButton", 2003, {"shift+tab", "space"}, 112},
-                      KeyCase{"PlainLetterOnAButtonIsAMnemonic", 2003, {"shift+tab", "text:v"}, 109},
+                      KeyCase{
+                          "PlainLetterOnAButtonIsAMnemonic", 2003, {"shift+tab", "text:v"}, 109},
                       KeyCase{"EnterInTheSearchDialogStarts", 2008, {"return"}, IDOK},
                       KeyCase{"SkipIsTheDefaultOfTheAddDialog", 2009, {"return"}, 3}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
@@ -146,7 +155,8 @@ TEST(DialogKeyboard, MnemonicsReachCheckBoxesEditsAndCycle) {
     return code == BN_CLICKED && (id == IDOK || id == 112);
   };
   EXPECT_EQ(RunModal(2003, Keys({"alt+o", "alt+n", "return"})), IDOK);
-  const std::vector<Entry> kCheckBoxMnemonicSeq = {{WM_COMMAND, kSent, MAKEWPARAM(1010, BN_CLICKED), 0}};
+  const std::vector<Entry> kCheckBoxMnemonicSeq = {
+      {WM_COMMAND, kSent, MAKEWPARAM(1010, BN_CLICKED), 0}};
   EXPECT_SEQUENCE(Commands(1010), kCheckBoxMnemonicSeq);
   dialogtest::endOn = [](HWND, int id, int code) { return code == BN_CLICKED && id != 1010; };
   EXPECT_EQ(RunModal(2003, Keys({"alt+o", "alt+o"})), 112);
@@ -159,9 +169,10 @@ TEST(DialogMessages, TypingSendsUpdateThenChange) {
   std::vector<Entry> got;
   for (const Entry& e : Commands(104))
     if (HIWORD(e.wParam) == EN_UPDATE || HIWORD(e.wParam) == EN_CHANGE) got.push_back(e);
-  const std::vector<Entry> kTypeTwoSeq = {
-      {WM_COMMAND, kSent, MAKEWPARAM(104, EN_UPDATE), 0}, {WM_COMMAND, kSent, MAKEWPARAM(104, EN_CHANGE), 0},
-      {WM_COMMAND, kSent, MAKEWPARAM(104, EN_UPDATE), 0}, {WM_COMMAND, kSent, MAKEWPARAM(104, EN_CHANGE), 0}};
+  const std::vector<Entry> kTypeTwoSeq = {{WM_COMMAND, kSent, MAKEWPARAM(104, EN_UPDATE), 0},
+                                          {WM_COMMAND, kSent, MAKEWPARAM(104, EN_CHANGE), 0},
+                                          {WM_COMMAND, kSent, MAKEWPARAM(104, EN_UPDATE), 0},
+                                          {WM_COMMAND, kSent, MAKEWPARAM(104, EN_CHANGE), 0}};
   EXPECT_SEQUENCE(got, kTypeTwoSeq);
 }
 
@@ -171,7 +182,8 @@ TEST(DialogMessages, DefaultButtonFollowsSetDefIdAndFocus) {
     SendMessage(d, DM_SETDEFID, IDCANCEL, 0);
     EnableWindow(GetDlgItem(d, IDOK), FALSE);
     SetFocus(GetDlgItem(d, 105));
-    EXPECT_EQ(SendMessage(GetDlgItem(d, IDCANCEL), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON);
+    EXPECT_EQ(SendMessage(GetDlgItem(d, IDCANCEL), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON,
+              DLGC_DEFPUSHBUTTON);
     EXPECT_EQ(SendMessage(GetDlgItem(d, IDOK), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);
     return FALSE;
   };
@@ -254,7 +266,7 @@ TEST(DialogItems, IntAndTextAccess) {
     const char* text;
     BOOL ok;
     UINT value;
-  } cases[] = {{"32", TRUE, 32}, {"", FALSE, 0}, {"-1", FALSE, 0}, {"abc", FALSE, 0},
+  } cases[] = {{"32", TRUE, 32},       {"", FALSE, 0},      {"-1", FALSE, 0}, {"abc", FALSE, 0},
                {"65535", TRUE, 65535}, {"65536", FALSE, 0}, {" 7 ", TRUE, 7}};
   for (const IntCase& c : cases) {
     SetDlgItemText(d, 1025, c.text);
@@ -284,18 +296,21 @@ class MessageBoxKeys : public ::testing::TestWithParam<BoxCase> {};
 TEST_P(MessageBoxKeys, Answer) {
   const BoxCase& c = GetParam();
   dialogtest::Start(Keys(c.keys));
-  EXPECT_EQ(MessageBox(HWND(), "Är du säker på att du vill ta bort filen från listan?", "Bildsvep", c.type), c.result);
+  EXPECT_EQ(MessageBox(HWND(), "Är du säker på att du vill ta bort filen från listan?", "Bildsvep",
+                       c.type),
+            c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageBoxKeys,
-    ::testing::Values(BoxCase{"OkAloneEnter", MB_OK, {"return"}, IDOK},
-                      BoxCase{"OkAloneEscape", MB_OK | MB_ICONHAND, {"escape"}, IDOK},
-                      BoxCase{"YesNoSecondDefault", MB_YESNO | MB_DEFBUTTON2, {"return"}, IDNO},
-                      BoxCase{"YesNoIgnoresEscape", MB_YESNO | MB_ICONHAND, {"escape", "alt+j"}, IDYES},
-                      BoxCase{"YesNoCancelEscape", MB_YESNOCANCEL | MB_DEFBUTTON2, {"escape"}, IDCANCEL},
-                      BoxCase{"YesNoCancelMnemonic", MB_YESNOCANCEL | MB_ICONEXCLAMATION, {"text:n"}, IDNO},
-                      BoxCase{"TabThenEnter", MB_YESNO, {"tab", "return"}, IDNO}),
+    ::testing::Values(
+        BoxCase{"OkAloneEnter", MB_OK, {"return"}, IDOK},
+        BoxCase{"OkAloneEscape", MB_OK | MB_ICONHAND, {"escape"}, IDOK},
+        BoxCase{"YesNoSecondDefault", MB_YESNO | MB_DEFBUTTON2, {"return"}, IDNO},
+        BoxCase{"YesNoIgnoresEscape", MB_YESNO | MB_ICONHAND, {"escape", "alt+j"}, IDYES},
+        BoxCase{"YesNoCancelEscape", MB_YESNOCANCEL | MB_DEFBUTTON2, {"escape"}, IDCANCEL},
+        BoxCase{"YesNoCancelMnemonic", MB_YESNOCANCEL | MB_ICONEXCLAMATION, {"text:n"}, IDNO},
+        BoxCase{"TabThenEnter", MB_YESNO, {"tab", "return"}, IDNO}),
     [](const ::testing::TestParamInfo<BoxCase>& i) { return std::string(i.param.name); });
 
 // A long text wraps: the box grows in height, not beyond the screen's width.
@@ -306,7 +321,8 @@ TEST(MessageBoxLayout, LongTextWrapsAndTheBoxFitsIt) {
   for (size_t i = 7; i < text.size(); i += 8) text[i] = ' ';
   static int seen = 0;
   seen = 0;
-  LRESULT (*hook)(int, WPARAM, LPARAM) = [](int code, WPARAM, LPARAM lParam) -> LRESULT {
+  LRESULT (*hook)
+  (int, WPARAM, LPARAM) = [](int code, WPARAM, LPARAM lParam) -> LRESULT {
     const MSG* m = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && m->message == WM_KEYDOWN) {
       HWND top = m->hwnd;

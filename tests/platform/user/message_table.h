@@ -22,21 +22,26 @@ struct Entry {
 
 inline std::string Describe(const Entry& e) {
   std::ostringstream o;
-  o << "{0x" << std::hex << e.message << ", " << ((e.flags & kPosted) ? "posted" : "sent") << ", wParam 0x"
-    << e.wParam << ", lParam 0x" << e.lParam << "}";
+  o << "{0x" << std::hex << e.message << ", " << ((e.flags & kPosted) ? "posted" : "sent")
+    << ", wParam 0x" << e.wParam << ", lParam 0x" << e.lParam << "}";
   return o.str();
 }
 
-inline ::testing::AssertionResult SameSequence(const std::vector<Entry>& got, const std::vector<Entry>& want) {
+inline ::testing::AssertionResult SameSequence(const std::vector<Entry>& got,
+                                               const std::vector<Entry>& want) {
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-    if (i >= got.size()) return ::testing::AssertionFailure() << "missing at " << i << ": " << Describe(want[i]);
-    if (i >= want.size()) return ::testing::AssertionFailure() << "extra at " << i << ": " << Describe(got[i]);
+    if (i >= got.size())
+      return ::testing::AssertionFailure() << "missing at " << i << ": " << Describe(want[i]);
+    if (i >= want.size())
+      return ::testing::AssertionFailure() << "extra at " << i << ": " << Describe(got[i]);
     const Entry& g = got[i];
     const Entry& w = want[i];
     bool same = g.message == w.message && (g.flags & kPosted) == (w.flags & kPosted) &&
-                ((w.flags & kAnyWParam) || g.wParam == w.wParam) && ((w.flags & kAnyLParam) || g.lParam == w.lParam);
+                ((w.flags & kAnyWParam) || g.wParam == w.wParam) &&
+                ((w.flags & kAnyLParam) || g.lParam == w.lParam);
     if (!same)
-      return ::testing::AssertionFailure() << "at " << i << ": got " << Describe(g) << ", expected " << Describe(w);
+      return ::testing::AssertionFailure()
+             << "at " << i << ": got " << Describe(g) << ", expected " << Describe(w);
   }
   return ::testing::AssertionSuccess();
 }

@@ -9,7 +9,9 @@ using namespace win;
 
 namespace {
 
-LRESULT SaverProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT SaverProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return DefWindowProc(w, m, wp, lp);
+}
 
 uint32_t ScreenAt(int x, int y) {
   int w, h;
