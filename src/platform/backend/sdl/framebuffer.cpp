@@ -1,7 +1,11 @@
 // Presenting: the dirty rectangles of the layer's pixels go into the window's framebuffer (an
 // X shared-memory image) and only those rectangles are sent to the X server.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/sdl/internal.h"
@@ -52,6 +56,22 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
   if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
   if (!shown.empty() && s->visible)
     SDL_UpdateWindowSurfaceRects(s->window, shown.data(), static_cast<int>(shown.size()));
+}
+
+void PrepareFramebuffer(SDL_Window* window) {
+  SDL_Surface* fb = SDL_GetWindowSurface(window);
+  if (!fb) return;
+#ifdef MADV_POPULATE_WRITE
+  // Only page tables change, never the contents, so it is harmless even if the window (and
+  // the mapping) should go before the thread is done.
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t start = reinterpret_cast<uintptr_t>(fb->pixels) & ~(page - 1);
+  size_t length =
+      reinterpret_cast<uintptr_t>(fb->pixels) + static_cast<size_t>(fb->pitch) * fb->h - start;
+  std::thread([start, length] {
+    madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
+  }).detach();
+#endif
 }
 
 void Reshow(backend::SurfaceId id) {

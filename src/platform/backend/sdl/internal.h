@@ -74,6 +74,9 @@ void WaitCursor(bool on);
 // --- framebuffer.cpp ---
 void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
                     int height, const backend::PresentRect* rects, int count);
+// Makes the window's framebuffer now and maps its pages in the background, so that the first
+// present (a whole screenful) need not fault them in one by one.
+void PrepareFramebuffer(SDL_Window* window);
 // Shows the whole window again from its framebuffer (after X lost what it showed).
 void Reshow(backend::SurfaceId id);
 

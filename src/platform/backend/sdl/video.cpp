@@ -169,6 +169,7 @@ backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t f
   // otherwise flash black before its tiles).
   Display* display = nullptr;
   if (Window w = XWindowOf(window, &display)) XSetWindowBackgroundPixmap(display, w, None);
+  PrepareFramebuffer(window);
   backend::SurfaceId id = state.nextSurface++;
   state.surfaces[id] = SurfaceState{window, flags, false};
   return id;
