@@ -46,6 +46,26 @@ void Redraw(HWND w) {
   InvalidateRect(w, nullptr, FALSE);
 }
 
+bool OwnerDrawn(HWND w) {
+  return Style(w) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+}
+
+// Owner-drawn entries (the field and the dropped list) are drawn by the combo box's parent.
+void DrawEntry(HWND combo, HDC dc, int i, const RECT& r, UINT state) {
+  ComboState& s = combos[combo.value];
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_COMBOBOX;
+  dis.CtlID = static_cast<UINT>(GetDlgCtrlID(combo));
+  dis.itemID = static_cast<UINT>(i);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = state | (IsWindowEnabled(combo) ? 0 : ODS_DISABLED);
+  dis.hwndItem = combo;
+  dis.hDC = dc;
+  dis.rcItem = r;
+  dis.itemData = i >= 0 && i < static_cast<int>(s.data.size()) ? s.data[i] : 0;
+  SendMessage(GetParent(combo), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
 int ListRows(HWND combo) {
   ComboState& s = State(combo);
   int rows = std::max(1, (s.dropHeight - FieldHeight(combo) - 2) / ItemHeight(combo));
@@ -69,7 +89,9 @@ void PaintField(HWND w) {
   SetTextColor(dc, !IsWindowEnabled(w)      ? GetSysColor(COLOR_GRAYTEXT)
                    : (s.focused && !s.list) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                             : GetSysColor(COLOR_WINDOWTEXT));
-  if (s.current >= 0 && s.current < Count(w)) {
+  if (OwnerDrawn(w)) {
+    DrawEntry(w, dc, s.current, inside, s.focused && !s.list ? ODS_SELECTED | ODS_FOCUS : 0);
+  } else if (s.current >= 0 && s.current < Count(w)) {
     RECT t{inside.left + 2, inside.top, inside.right, inside.bottom};
     DrawText(dc, s.items[s.current].c_str(), -1, &t,
              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -396,6 +418,10 @@ LRESULT ComboListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         int i = s.listTop + row;
         RECT item{0, row * h, r.right, (row + 1) * h};
         bool hot = i == s.hot;
+        if (OwnerDrawn(combo)) {
+          DrawEntry(combo, dc, i, item, hot ? ODS_SELECTED | ODS_FOCUS : 0);
+          continue;
+        }
         Fill(dc, item, hot ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_WINDOW));
         SetTextColor(dc, hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
         RECT t{item.left + 2, item.top, item.right, item.bottom};

@@ -46,6 +46,8 @@ HWND WindowAt(POINT p) {
 }
 
 HWND KeyTarget() {
+  // An open menu takes the keyboard while it holds the mouse.
+  if (Window* c = Find(capture); c && c->className == "#32768") return capture;
   HWND f = GetFocus();
   return f ? f : GetActiveWindow();
 }

@@ -122,6 +122,11 @@ LRESULT MenuPopupProc(HWND menu, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(menu, nullptr, FALSE);
       }
       return 0;
+    case WM_CHAR:
+      // The items' mnemonics: the letter after the "&".
+      for (int i = 0; i < kCount; ++i)
+        if ((kItems[i].text[1] | 0x20) == static_cast<char>(wParam | 0x20)) Choose(menu, i);
+      return 0;
     default: return DefWindowProc(menu, message, wParam, lParam);
   }
 }

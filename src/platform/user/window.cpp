@@ -544,6 +544,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F4 && (lParam & (1 << 29)) && t && (t->style & WS_SYSMENU) &&
           !t->closeGrayed)
         PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_SPACE && t && (t->style & WS_SYSMENU))
+        user::ShowSystemMenu(top);
       else if (wParam == VK_ESCAPE && (lParam & (1 << 29)))
         PostMessage(top, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW,
                     0);

@@ -132,16 +132,19 @@ TEST_P(DialogKeys, EndTheDialogAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DialogKeys,
-    ::testing::Values(KeyCase{"EnterPressesTheDefault", 2003, {"return"}, IDOK},
-                      KeyCase{"EscapeIsCancel", 2003, {"escape"}, IDCANCEL},
-                      KeyCase{"AltLetterClicksItsButton", 2003, {"alt+v"}, 109},
-                      KeyCase{"EscapeEndsTheNotice", 2002, {"escape"}, IDCANCEL},
-                      KeyCase{"EnterOnAFocusedButtonPressesIt", 2003, {"shift+tab", "return"}, 112},
-                      KeyCase{"SpaceClicksTheFocusedButton", 2003, {"shift+tab", "space"}, 112},
-                      KeyCase{
-                          "PlainLetterOnAButtonIsAMnemonic", 2003, {"shift+tab", "text:v"}, 109},
-                      KeyCase{"EnterInTheSearchDialogStarts", 2008, {"return"}, IDOK},
-                      KeyCase{"SkipIsTheDefaultOfTheAddDialog", 2009, {"return"}, 3}),
+    ::testing::Values(
+        KeyCase{"EnterPressesTheDefault", 2003, {"return"}, IDOK},
+        KeyCase{"EscapeIsCancel", 2003, {"escape"}, IDCANCEL},
+        KeyCase{"AltLetterClicksItsButton", 2003, {"alt+v"}, 109},
+        KeyCase{"EscapeEndsTheNotice", 2002, {"escape"}, IDCANCEL},
+        KeyCase{"SystemMenuCloseIsCancel", 2003, {"alt+space", "down", "down", "return"}, IDCANCEL},
+        KeyCase{"SystemMenuMnemonic", 2006, {"alt+space", "text:s"}, IDCANCEL},
+        KeyCase{"AltF4IsCancel", 2007, {"alt+f4"}, IDCANCEL},
+        KeyCase{"EnterOnAFocusedButtonPressesIt", 2003, {"shift+tab", "return"}, 112},
+        KeyCase{"SpaceClicksTheFocusedButton", 2003, {"shift+tab", "space"}, 112},
+        KeyCase{"PlainLetterOnAButtonIsAMnemonic", 2003, {"shift+tab", "text:v"}, 109},
+        KeyCase{"EnterInTheSearchDialogStarts", 2008, {"return"}, IDOK},
+        KeyCase{"SkipIsTheDefaultOfTheAddDialog", 2009, {"return"}, 3}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
 // Two controls share "o" ("T&ona in / ut" and "&Om..."): the first Alt+O ticks the check box,
@@ -321,7 +324,7 @@ TEST(MessageBoxLayout, LongTextWrapsAndTheBoxFitsIt) {
   for (size_t i = 7; i < text.size(); i += 8) text[i] = ' ';
   static int seen = 0;
   seen = 0;
-  LRESULT (*hook)
+  LRESULT(*hook)
   (int, WPARAM, LPARAM) = [](int code, WPARAM, LPARAM lParam) -> LRESULT {
     const MSG* m = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && m->message == WM_KEYDOWN) {
