@@ -193,21 +193,27 @@ void ComposeHostedSurfaces() {
     for (const RECT& r : s.dirty) s.hostDirty.push_back(r);
     s.dirty.clear();
     if (s.hostDirty.empty()) continue;
-    s.composed = s.pixels;
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-      Window* g = Find(*it);
-      if (!g || !g->surface || g->surface->host != h || !(g->style & WS_VISIBLE)) continue;
-      const Surface& gs = *g->surface;
-      int ox = g->rect.left - host->rect.left, oy = g->rect.top - host->rect.top;
-      for (int y = 0; y < gs.height; ++y) {
-        int sy = oy + y;
-        if (sy < 0 || sy >= s.height) continue;
-        for (int x = 0; x < gs.width; ++x) {
-          int sx = ox + x;
-          if (sx >= 0 && sx < s.width)
-            s.composed[static_cast<size_t>(sy) * s.width + sx] =
-                gs.pixels[static_cast<size_t>(y) * gs.width + x];
-        }
+    // Only the dirty rectangles are composed: the host's pixels, then each guest, bottom first.
+    s.composed.resize(s.pixels.size());
+    for (const RECT& d : s.hostDirty) {
+      for (int y = d.top; y < d.bottom; ++y)
+        std::memcpy(&s.composed[static_cast<size_t>(y) * s.width + d.left],
+                    &s.pixels[static_cast<size_t>(y) * s.width + d.left],
+                    static_cast<size_t>(d.right - d.left) * 4);
+      for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* g = Find(*it);
+        if (!g || !g->surface || g->surface->host != h || !(g->style & WS_VISIBLE)) continue;
+        const Surface& gs = *g->surface;
+        RECT at{g->rect.left - host->rect.left, g->rect.top - host->rect.top, 0, 0};
+        at.right = at.left + gs.width;
+        at.bottom = at.top + gs.height;
+        RECT part;
+        if (!IntersectRect(&part, &at, &d)) continue;
+        for (int y = part.top; y < part.bottom; ++y)
+          std::memcpy(
+              &s.composed[static_cast<size_t>(y) * s.width + part.left],
+              &gs.pixels[static_cast<size_t>(y - at.top) * gs.width + (part.left - at.left)],
+              static_cast<size_t>(part.right - part.left) * 4);
       }
     }
     if (host->style & WS_VISIBLE) {
