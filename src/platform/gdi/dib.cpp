@@ -133,6 +133,8 @@ bool DecodeUncompressed(const DibFormat& f, const uint32_t* lookup, const uint8_
 // Run-length streams, 8 or 4 bits per index. Rows run from the bottom up. Every run must lie
 // within its row and the stream must end with its end-of-bitmap code; a stream that runs past a
 // row, past the last row or out of data fails as a whole, since what it means is not clear.
+// Without `out` the stream is only checked, so that a broken one fails before any buffer for a
+// picture of the header's size is made.
 bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, size_t n,
                      uint32_t* out) {
   const bool rle4 = f.compression == BI_RLE4;
@@ -141,23 +143,21 @@ bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const uint8_t* 
   int64_t x = 0;
   int64_t y = 0;
   size_t i = 0;
-  auto at = [&](int64_t count) -> uint32_t* {
-    if (y >= h || x + count > w) return nullptr;
-    return out + (h - 1 - y) * w + x;
-  };
+  auto fits = [&](int64_t count) { return y < h && x + count <= w; };
+  auto at = [&] { return out + (h - 1 - y) * w + x; };
   for (;;) {
     if (n - i < 2) return false;  // out of data before the end of the bitmap
     const uint32_t count = s[i];
     const uint32_t value = s[i + 1];
     i += 2;
     if (count > 0) {  // an encoded run
-      uint32_t* p = at(count);
-      if (!p) return false;
-      if (rle4) {
+      if (!fits(count)) return false;
+      if (out && rle4) {
         const uint32_t pair[2] = {lookup[value >> 4], lookup[value & 0xF]};
+        uint32_t* p = at();
         for (uint32_t k = 0; k < count; ++k) p[k] = pair[k & 1];
-      } else {
-        std::fill(p, p + count, lookup[value]);
+      } else if (out) {
+        std::fill(at(), at() + count, lookup[value]);
       }
       x += count;
       continue;
@@ -181,13 +181,13 @@ bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const uint8_t* 
         const size_t bytes = rle4 ? (length + 1) / 2 : length;
         const size_t padded = (bytes + 1) & ~size_t{1};
         if (n - i < padded) return false;
-        uint32_t* p = at(length);
-        if (!p) return false;
+        if (!fits(length)) return false;
         const uint8_t* d = s + i;
-        if (rle4) {
+        uint32_t* p = out ? at() : nullptr;
+        if (out && rle4) {
           for (uint32_t k = 0; k < length; ++k)
             p[k] = lookup[(d[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF];
-        } else {
+        } else if (out) {
           for (uint32_t k = 0; k < length; ++k) p[k] = lookup[d[k]];
         }
         i += padded;
@@ -225,9 +225,11 @@ bool DecodeDib(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_
     out.resize(count);
     ok = DecodeUncompressed(f, lookup, bits, bitsBytes, out.data());
   } else {
+    const size_t streamBytes = bits ? bitsBytes : 0;
+    if (!DecodeRunLength(f, lookup, bits, streamBytes, nullptr)) return false;
     // Pixels that the stream never sets keep colour-table entry 0.
     out.assign(count, lookup[0]);
-    ok = DecodeRunLength(f, lookup, bits, bits ? bitsBytes : 0, out.data());
+    ok = DecodeRunLength(f, lookup, bits, streamBytes, out.data());
   }
   if (!ok) return false;
   *pixels = std::move(out);
