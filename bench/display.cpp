@@ -1,5 +1,5 @@
 // The real binary under Xvfb: time from start to the first frame of tiles, and the CPU that
-// `bildsvep /s` and the X server spend per second of wall time while it runs.
+// `bildsvep /s` and the X server spend per second of wall time while it runs (tiles sliding).
 //
 // Xlib is loaded at run time (this program links only the headless side of the tree). The
 // binary is looked for next to this program; BILDSVEP_BENCH_SECONDS shortens the CPU runs.
@@ -200,7 +200,7 @@ void FirstFrame(benchmark::State& state) {
   }
 }
 
-void IdleCpu(benchmark::State& state) {
+void RunningCpu(benchmark::State& state) {
   if (!Ready(state)) return;
   int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   double seconds = 30;
@@ -238,6 +238,6 @@ BENCHMARK(FirstFrame)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(IdleCpu)->Args({1920, 1080})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(RunningCpu)->Args({1920, 1080})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
