@@ -406,6 +406,20 @@ void MeasureItems(HWND w) {
   if (mis.itemHeight > 0) State(w).itemHeight = static_cast<int>(mis.itemHeight);
 }
 
+// Without LBS_NOINTEGRALHEIGHT the box shows whole items only: it shrinks to the last one.
+void FitToWholeItems(HWND w) {
+  if (Style(w) & LBS_NOINTEGRALHEIGHT) return;
+  RECT client, outer;
+  GetClientRect(w, &client);
+  GetWindowRect(w, &outer);
+  int h = ItemHeight(w);
+  int whole = std::max(1, static_cast<int>(client.bottom / h)) * h;
+  if (whole == client.bottom) return;
+  SetWindowPos(w, HWND(), 0, 0, outer.right - outer.left,
+               (outer.bottom - outer.top) - (client.bottom - whole),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -418,6 +432,7 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       StoreControlFont(w, wParam);
       MeasureItems(w);
+      FitToWholeItems(w);
       if (lParam) Redraw(w);
       return 0;
     case WM_GETFONT: return static_cast<LRESULT>(ControlFont(w).value);
