@@ -415,7 +415,10 @@ int DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND own
     if (disabledOwner) EnableWindow(ownerTop, TRUE);
     return -1;
   }
-  if (DialogState* d = user::FindDialog(dialog)) d->modal = true;
+  if (DialogState* d = user::FindDialog(dialog)) {
+    d->modal = true;
+    d->enablesOwner = disabledOwner;
+  }
   DialogState* d = user::FindDialog(dialog);
   if (d && !d->ended && !IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
   bool quit = false;
@@ -464,7 +467,7 @@ BOOL EndDialog(HWND dialog, int result) {
   // A modal dialog goes when its loop next looks; a hidden dialog no longer takes input.
   if (d->modal) {
     HWND owner = GetWindowOwner(dialog);
-    if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (d->enablesOwner && owner && IsWindow(owner)) EnableWindow(owner, TRUE);
     ShowWindow(dialog, SW_HIDE);
     if (owner && IsWindowVisible(owner)) SetActiveWindow(owner);
   }

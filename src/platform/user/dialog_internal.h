@@ -14,6 +14,7 @@ struct DialogState {
   HFONT font;        // made for the dialog from its template, deleted with it
   SIZE base{6, 13};  // base units of that font
   bool modal = false;
+  bool enablesOwner = false;  // the modal loop disabled the owner and enables it at the end
   bool ended = false;
   int result = 0;
   int defId = IDOK;
