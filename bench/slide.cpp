@@ -1,6 +1,7 @@
 // The cost of one move: SlideNextTile with all its pixel steps and no picture, on the saver
 // window of the headless backend, beside the floor of the same bytes moved with memcpy (two
-// tile copies and two one-pixel wiping lines per pixel step).
+// tile copies and two one-pixel wiping lines per pixel step), measured move by move in the
+// same loop (floor_us, floor_ratio) and on its own (BM_MemcpyFloor).
 //
 // Arguments: screen width, screen height, tile width (the smallest and the largest that the
 // width search can take at that width), and 0 for horizontal moves (tile-width steps) or 1 for
@@ -9,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/cycle.h"
@@ -67,49 +70,24 @@ uint8_t NextMove(bool vertical) {
   return grid.tileColumn[0] > 0 ? kHoleLeft : kHoleRight;
 }
 
-void BM_Move(benchmark::State& state) {
-  const int width = state.range(0), height = state.range(1);
-  const bool vertical = state.range(3) != 0;
-  Saver saver;
-  if (!saver.Start(width, height, static_cast<uint16_t>(state.range(2)))) {
-    state.SkipWithError("no saver window with that tile");
-    return;
-  }
-  const int steps = vertical ? grid.tileHeight : grid.tileWidth;
-  for (auto _ : state) {
-    movePlan.moveList[0] = NextMove(vertical);
-    movePlan.moveCount = 1;
-    movePlan.nextMove = 0;
-    benchmark::DoNotOptimize(SlideNextTile(saver.window));
-  }
-  const int64_t bytes =
-      int64_t(steps) *
-      (2 * grid.tileWidth * grid.tileHeight + 2 * (vertical ? grid.tileWidth : grid.tileHeight)) *
-      4;
-  state.SetBytesProcessed(state.iterations() * bytes);
-  state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
-                 (vertical ? " vertical" : " horizontal"));
-  saver.Stop();
-}
-
 // The same bytes with memcpy: at every pixel step a black line on two screen-sized buffers
-// and the tile copied into both at its new place.
-void BM_MemcpyFloor(benchmark::State& state) {
-  const int width = state.range(0), height = state.range(1);
-  const bool vertical = state.range(3) != 0;
-  const int tw = state.range(2);
-  SeedRandom(ClockFor(width, tw));
-  const int th = FitTileHeight(tw, 96, 96, height);
-  std::vector<uint32_t> window(size_t(width) * height, 0x123456), copy = window;
-  std::vector<uint32_t> tile(size_t(tw) * th, 0x654321);
-  const uint32_t black = 0;
-  const int steps = vertical ? th : tw;
-  // A tile in the middle of the screen that moves back and forth by a cell.
-  int x0 = (width / tw / 2) * tw, y0 = (height / th / 2) * th;
-  int direction = 1;
-  for (auto _ : state) {
+// and the tile copied into both at its new place; the tile goes back and forth by a cell.
+struct MemcpyFloor {
+  MemcpyFloor(int width, int height, int tw, int th, bool vertical)
+      : width(width),
+        tw(tw),
+        th(th),
+        vertical(vertical),
+        window(size_t(width) * height, 0x123456),
+        copy(window),
+        tile(size_t(tw) * th, 0x654321),
+        x0((width / tw / 2) * tw),
+        y0((height / th / 2) * th) {}
+
+  void Move() {
+    const uint32_t black = 0;
     int x = x0, y = y0;
-    for (int s = 0; s < steps; ++s) {
+    for (int s = 0, steps = vertical ? th : tw; s < steps; ++s) {
       for (std::vector<uint32_t>* surface : {&window, &copy}) {
         uint32_t* p = surface->data();
         if (vertical) {
@@ -137,10 +115,63 @@ void BM_MemcpyFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
-  const int64_t bytes = int64_t(steps) * (2 * tw * th + 2 * (vertical ? tw : th)) * 4;
-  state.SetBytesProcessed(state.iterations() * bytes);
-  state.SetLabel(std::to_string(tw) + "x" + std::to_string(th) +
-                 (vertical ? " vertical" : " horizontal"));
+
+  int64_t Bytes() const {
+    return int64_t(vertical ? th : tw) * (2 * tw * th + 2 * (vertical ? tw : th)) * 4;
+  }
+
+  int width, tw, th;
+  bool vertical;
+  std::vector<uint32_t> window, copy, tile;
+  int x0, y0, direction = 1;
+};
+
+std::string Label(int tw, int th, bool vertical) {
+  return std::to_string(tw) + "x" + std::to_string(th) + (vertical ? " vertical" : " horizontal");
+}
+
+// Each iteration is one move, timed alone; the floor runs right after it under the same
+// conditions, and "floor_ratio" is the moves' time over the floor's.
+void BM_Move(benchmark::State& state) {
+  const int width = state.range(0), height = state.range(1);
+  const bool vertical = state.range(3) != 0;
+  Saver saver;
+  if (!saver.Start(width, height, static_cast<uint16_t>(state.range(2)))) {
+    state.SkipWithError("no saver window with that tile");
+    return;
+  }
+  MemcpyFloor floor(width, height, grid.tileWidth, grid.tileHeight, vertical);
+  using Clock = std::chrono::steady_clock;
+  double moveSeconds = 0, floorSeconds = 0;
+  for (auto _ : state) {
+    movePlan.moveList[0] = NextMove(vertical);
+    movePlan.moveCount = 1;
+    movePlan.nextMove = 0;
+    Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(SlideNextTile(saver.window));
+    Clock::time_point t1 = Clock::now();
+    floor.Move();
+    Clock::time_point t2 = Clock::now();
+    double move = std::chrono::duration<double>(t1 - t0).count();
+    moveSeconds += move;
+    floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(move);
+  }
+  state.SetBytesProcessed(state.iterations() * floor.Bytes());
+  state.counters["floor_us"] = benchmark::Counter(floorSeconds * 1e6 / state.iterations());
+  state.counters["floor_ratio"] = benchmark::Counter(moveSeconds / floorSeconds);
+  state.SetLabel(Label(grid.tileWidth, grid.tileHeight, vertical));
+  saver.Stop();
+}
+
+void BM_MemcpyFloor(benchmark::State& state) {
+  const int width = state.range(0), height = state.range(1), tw = state.range(2);
+  const bool vertical = state.range(3) != 0;
+  const int th = FitTileHeight(tw, 96, 96, height);
+  MemcpyFloor floor(width, height, tw, th, vertical);
+  for (auto _ : state) floor.Move();
+  state.SetBytesProcessed(state.iterations() * floor.Bytes());
+  state.SetLabel(Label(tw, th, vertical));
 }
 
 // Smallest and largest tile widths of the search at each width.
@@ -151,7 +182,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
       for (int vertical : {0, 1}) b->Args({s[0], s[1], tile, vertical});
 }
 
-BENCHMARK(BM_Move)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Move)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFloor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
