@@ -60,7 +60,8 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
 
 void PrepareFramebuffer(SDL_Window* window) {
   SDL_Surface* fb = SDL_GetWindowSurface(window);
-  if (!fb) return;
+  // Small windows fault in quickly enough.
+  if (!fb || static_cast<size_t>(fb->pitch) * fb->h < (size_t{4} << 20)) return;
 #ifdef MADV_POPULATE_WRITE
   // Only page tables change, never the contents, so it is harmless even if the window (and
   // the mapping) should go before the thread is done.
