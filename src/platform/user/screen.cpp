@@ -12,19 +12,30 @@ namespace {
 std::vector<uint32_t> desktop;
 int desktopWidth = 0, desktopHeight = 0;
 
+// Copies the part of a source picture (sw x sh, placed at sx,sy on the screen) that falls in the
+// region of `out` (width x height at x0,y0 on the screen), row by row.
+void CopyOverlap(std::vector<uint32_t>& out, int width, int height, int x0, int y0,
+                 const uint32_t* source, int sw, int sh, int sx, int sy) {
+  int left = std::max(x0, sx), right = std::min(x0 + width, sx + sw);
+  int top = std::max(y0, sy), bottom = std::min(y0 + height, sy + sh);
+  if (left >= right || top >= bottom) return;
+  for (int y = top; y < bottom; ++y)
+    std::memcpy(&out[static_cast<size_t>(y - y0) * width + (left - x0)],
+                &source[static_cast<size_t>(y - sy) * sw + (left - sx)],
+                static_cast<size_t>(right - left) * 4);
+}
+
+// What the screen shows in a region now: the desktop, then each shown window from the bottom.
 void CopyRegion(std::vector<uint32_t>& out, int width, int height, int x0, int y0) {
-  // out is width*height pixels of the screen starting at x0,y0.
-  std::vector<uint32_t> screen;
-  int sw, sh;
-  ComposeScreen(screen, &sw, &sh);
   out.assign(static_cast<size_t>(width) * height, 0);
-  for (int y = 0; y < height; ++y) {
-    int sy = y0 + y;
-    if (sy < 0 || sy >= sh) continue;
-    for (int x = 0; x < width; ++x) {
-      int sx = x0 + x;
-      if (sx >= 0 && sx < sw) out[static_cast<size_t>(y) * width + x] = screen[sy * sw + sx];
-    }
+  CopyOverlap(out, width, height, x0, y0, desktop.data(), desktopWidth, desktopHeight, 0, 0);
+  const std::vector<HWND>& tops = TopLevelWindows();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window* w = Find(*it);
+    if (!w || !w->surface || !(w->style & WS_VISIBLE)) continue;
+    const Surface& s = *w->surface;
+    CopyOverlap(out, width, height, x0, y0, s.pixels.data(), s.width, s.height, w->rect.left,
+                w->rect.top);
   }
 }
 
