@@ -14,6 +14,7 @@
 #include "platform/backend/headless/headless.h"
 #include "settings/settings.h"
 #include "support/platform_fixture.h"
+#include "support/settings_fixture.h"
 #include "support/run_headless.h"
 
 using namespace win;
@@ -121,27 +122,7 @@ TEST(PasswordScramble, TheSameTextAlwaysGivesTheSameResultAndNoNewLowBytes) {
 
 // --- the mixing constant is a setting ---
 
-class PasswordSettingsTest : public testing_support::HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    char pattern[] = "/tmp/bildsvep-password-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    SetProfileDirectory(dir_);
-    programInstance = HINSTANCE(1);
-    LoadString(programInstance, 1007, sectionName, 40);
-    LoadCommonStrings();
-  }
-  void TearDown() override {
-    SetProfileDirectory("");
-    fs::remove_all(dir_);
-    HeadlessTest::TearDown();
-  }
-  void Put(const std::string& text) { std::ofstream(dir_ + "/control.ini") << text; }
-
-  std::string dir_;
-};
+class PasswordSettingsTest : public testing_support::SettingsFileTest {};
 
 TEST_F(PasswordSettingsTest, MixingConstantHasAFixedDefaultAndCanBeSet) {
   EXPECT_EQ(PasswordMixing(), kDefaultPasswordMixing);

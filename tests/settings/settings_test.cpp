@@ -8,40 +8,19 @@
 
 #include "host/startup.h"
 #include "support/platform_fixture.h"
+#include "support/settings_fixture.h"
 
 using namespace win;
 namespace fs = std::filesystem;
 
 namespace {
 
-class SettingsTest : public testing_support::HeadlessTest {
+class SettingsTest : public testing_support::SettingsFileTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    char pattern[] = "/tmp/bildsvep-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    SetProfileDirectory(dir_);
-    programInstance = HINSTANCE(1);
-    LoadString(programInstance, 1007, sectionName, 40);
-    LoadCommonStrings();
+    SettingsFileTest::SetUp();
     saverSettings = SaverSettings{0, 0, 0, 0, 0};  // nothing left over from another test
   }
-  void TearDown() override {
-    SetProfileDirectory("");
-    fs::remove_all(dir_);
-    HeadlessTest::TearDown();
-  }
-
-  void Put(const std::string& text) { std::ofstream(dir_ + "/control.ini") << text; }
-  std::string File() const {
-    std::ifstream in(dir_ + "/control.ini");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::string dir_;
 };
 
 TEST_F(SettingsTest, CommonStringsAreLoadedFromTheStringTable) {
