@@ -8,6 +8,8 @@
 #include "platform/win.h"
 
 constexpr int kBandCount = 10;
+constexpr uint32_t kBandLimit = 32752;  // a band's bytes stay addressable by a signed 16-bit offset
+constexpr uint32_t kAreaBudgetLimit = 153600;  // pixels of a picture block at most
 
 // --- module state of the picture choice ---
 extern std::string picturePath;
@@ -29,3 +31,8 @@ extern int8_t* bandData[kBandCount];
 void ChoosePicture();
 // Deletes the picture's bitmap and palette and frees its bands.
 void ReleasePicture();
+// Sets revealRemaining and allocates cleared bands for pictureWidth x pictureHeight. On false
+// the bands made so far stay recorded for ReleasePicture.
+bool AllocateRevealBands();
+// A random offset at which a span of `size` fits into one of `limit`; 0 when it does not.
+uint16_t RandomOffset(uint16_t limit, uint16_t size);

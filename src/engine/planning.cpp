@@ -155,7 +155,7 @@ void PlanPicturePass(HWND window) {
   }
   PlanWalk(m, true);
   revealQuota = QuotaFor(revealRemaining);
-  revealPhase = 0;
+  SetRevealPhase(0);
   TracePass("picture");
 }
 
@@ -182,7 +182,7 @@ void PlanDarkeningPass() {
   if (m == 0) m = 1;
   PlanWalk(m, false);
   revealQuota = QuotaFor(revealRemaining);
-  revealPhase = 10;
+  SetRevealPhase(10);
   TracePass("darkening");
 }
 

@@ -26,3 +26,11 @@ void RevealStepFaded(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 void RevealStepPlain(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 // Sets every pixel state of the current picture's bands to 0.
 void ClearPixelStates();
+// The state byte of picture pixel (x, y), and adding one to it.
+int PixelState(uint16_t x, uint16_t y);
+void IncrementPixelState(uint16_t x, uint16_t y);
+// Lists the K * K units that remain, transposed so that they are taken as K interleaved sweeps,
+// sets the quota that finishes them within the pass and moves to the list phase.
+void BuildRevealList(uint16_t limit, uint16_t k);
+// Sets revealPhase, traced when it changes.
+void SetRevealPhase(uint16_t phase);
