@@ -1,0 +1,405 @@
+// The reveal and darkening steps on real device contexts: the fade and darkening values of a
+// pixel, the switch from random probing to the list, the list's transposed order, the spiral,
+// the quarter rule of plain darkening, and where units land (planned tiles, the hole, the
+// sliding tile).
+#include "engine/reveal.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/grid.h"
+#include "engine/picture.h"
+#include "engine/planning.h"
+#include "engine/slide.h"
+#include "settings/settings.h"
+#include "support/platform_fixture.h"
+
+using namespace win;
+using namespace testing_support;
+
+namespace {
+
+std::vector<std::string> trace;
+void Record(const std::string& line) {
+  trace.push_back(line);
+}
+
+std::vector<int> TracedPhases() {
+  std::vector<int> phases;
+  for (const std::string& line : trace) {
+    size_t at = line.find("\"event\":\"phase\",\"phase\":");
+    if (at != std::string::npos) phases.push_back(std::stoi(line.substr(at + 24)));
+  }
+  return phases;
+}
+
+// A 640x480 screen of 10x10 tiles of 64x48 with the hole in the last cell, a black window
+// stand-in, its copy and the sliding tile's bitmap, and a picture made from a colour function.
+class RevealTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    grid = TileGrid{};
+    grid.screenWidth = 640;
+    grid.screenHeight = 480;
+    grid.tileWidth = 64;
+    grid.tileHeight = 48;
+    grid.columns = 10;
+    grid.rows = 10;
+    grid.cellCount = 100;
+    uint16_t n = 1;
+    for (uint16_t c = 0; c < 10; ++c) {
+      for (uint16_t r = 0; r < 10; ++r) {
+        uint16_t t = (c == 9 && r == 9) ? 0 : n++;
+        grid.cells[c][r] = grid.plannedCells[c][r] = t;
+        grid.tileColumn[t] = c;
+        grid.tileRow[t] = r;
+      }
+    }
+    HDC dc = GetDC(HWND());
+    screenBitmap_ = CreateCompatibleBitmap(dc, 640, 480);
+    screenCopy = CreateCompatibleBitmap(dc, 640, 480);
+    slidingTileBitmap = CreateCompatibleBitmap(dc, 64, 48);
+    screen_ = CreateCompatibleDC(dc);
+    copy_ = CreateCompatibleDC(dc);
+    spare_ = CreateCompatibleDC(dc);
+    ReleaseDC(HWND(), dc);
+    SelectObject(screen_, screenBitmap_);
+    SelectObject(copy_, screenCopy);
+    listX_.assign(kRevealListEntries, 0);
+    listY_.assign(kRevealListEntries, 0);
+    revealListX = listX_.data();
+    revealListY = listY_.data();
+    slidingTile = 0;
+    movePlan = MovePlan{};
+    movePlan.plannedSteps = 1000000;
+    trace.clear();
+    seam::SetTraceSink(Record);
+  }
+
+  void TearDown() override {
+    seam::SetTraceSink(nullptr);
+    ReleasePicture();
+    DeleteDC(screen_);
+    DeleteDC(copy_);
+    DeleteDC(spare_);
+    DeleteObject(screenBitmap_);
+    DeleteObject(screenCopy);
+    DeleteObject(slidingTileBitmap);
+    screenCopy = HBITMAP();
+    slidingTileBitmap = HBITMAP();
+    revealListX = revealListY = nullptr;
+    HeadlessTest::TearDown();
+  }
+
+  // colour(x, y) gives 0x00RRGGBB of bitmap pixel (x, y).
+  void MakePicture(int w, int h, int screenX, int screenY, bool fade, int numFade,
+                   const std::function<uint32_t(int, int)>& colour, int bw = 0, int bh = 0,
+                   int sourceX = 0, int sourceY = 0) {
+    bw = bw ? bw : w;
+    bh = bh ? bh : h;
+    std::vector<uint32_t> pixels(static_cast<size_t>(bw) * bh);
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x) pixels[static_cast<size_t>(y) * bw + x] = colour(x, y);
+    pictureBitmap = CreateBitmapFromPixels(bw, bh, pixels);
+    saverSettings.fade = fade;
+    saverSettings.numFade = static_cast<uint16_t>(numFade);
+    pictureWidth = static_cast<uint16_t>(w);
+    pictureHeight = static_cast<uint16_t>(h);
+    pictureScreenX = static_cast<uint16_t>(screenX);
+    pictureScreenY = static_cast<uint16_t>(screenY);
+    pictureSourceX = static_cast<uint16_t>(sourceX);
+    pictureSourceY = static_cast<uint16_t>(sourceY);
+    ASSERT_TRUE(AllocateRevealBands());
+    revealTotal = revealRemaining;
+    revealQuota = 1;
+    SetRevealPhase(0);
+  }
+
+  // The darkening pass's start as the planning sets it.
+  void StartDarkening() {
+    ClearPixelStates();
+    if (saverSettings.fade) {
+      uint16_t n = saverSettings.numFade;
+      darkenSteps = n < 13 ? (n + 2) / 3 : n / 4;
+    } else {
+      spiralDir = 0;
+      spiralX = 0xFFFF;
+      spiralY = 0;
+      spiralLeft = spiralTop = 0;
+      spiralRight = pictureWidth - 1;
+      spiralBottom = pictureHeight - 1;
+    }
+    revealRemaining = uint32_t(pictureWidth) * pictureHeight;
+    if (saverSettings.fade) revealRemaining *= darkenSteps;
+    revealTotal = revealRemaining;
+    revealQuota = 1;
+    SetRevealPhase(10);
+  }
+
+  void Step() {
+    if (saverSettings.fade)
+      RevealStepFaded(screen_, copy_, spare_);
+    else
+      RevealStepPlain(screen_, copy_, spare_);
+  }
+
+  // Steps until the phase is `phase`; false after `limit` steps.
+  bool StepUntilPhase(int phase, long limit) {
+    for (long k = 0; k < limit && revealPhase != phase; ++k) Step();
+    return revealPhase == phase;
+  }
+
+  COLORREF Shown(int x, int y) {
+    COLORREF c = GetPixel(screen_, x, y);
+    EXPECT_EQ(c, GetPixel(copy_, x, y)) << "copy differs at " << x << "," << y;
+    return c;
+  }
+
+  HBITMAP screenBitmap_;
+  HDC screen_, copy_, spare_;
+  std::vector<uint16_t> listX_, listY_;
+};
+
+uint32_t Rgb(int r, int g, int b) {
+  return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
+
+struct FadeCase {
+  int numFade;
+  std::vector<int> reveal;  // red after each reveal step, from black
+  std::vector<int> darken;  // red after each darkening step
+};
+
+class FadeValues : public RevealTest, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(FadeValues, APixelReachesItsColourAndThenHalfOfItInEqualSteps) {
+  const FadeCase& c = GetParam();
+  MakePicture(1, 1, 100, 100, true, c.numFade, [](int, int) { return Rgb(200, 100, 40); });
+  for (size_t k = 0; k < c.reveal.size(); ++k) {
+    ASSERT_EQ(revealPhase, 0);
+    Step();
+    EXPECT_EQ(GetRValue(Shown(100, 100)), c.reveal[k]) << "reveal step " << k + 1;
+  }
+  EXPECT_EQ(revealPhase, 2);
+  EXPECT_EQ(Shown(100, 100), RGB(200, 100, 40));
+  StartDarkening();
+  for (size_t k = 0; k < c.darken.size(); ++k) {
+    ASSERT_EQ(revealPhase, 10);
+    Step();
+    EXPECT_EQ(GetRValue(Shown(100, 100)), c.darken[k]) << "darkening step " << k + 1;
+  }
+  EXPECT_EQ(revealPhase, 12);
+  EXPECT_EQ(Shown(100, 100), RGB(100, 50, 20));
+  Step();  // a finished pass does nothing
+  EXPECT_EQ(Shown(100, 100), RGB(100, 50, 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FadeValues,
+    ::testing::Values(FadeCase{4, {50, 100, 150, 200}, {150, 100}}, FadeCase{2, {100, 200}, {100}},
+                      // Each step reads back the truncated colour: up to 2 below k * 200 / 12.
+                      FadeCase{12,
+                               {16, 32, 48, 64, 81, 98, 115, 132, 149, 166, 183, 200},
+                               {175, 150, 125, 100}}));
+
+TEST_F(RevealTest, PlainDarkeningHalvesEachChannelRoundingDown) {
+  MakePicture(1, 1, 5, 5, false, 4, [](int, int) { return Rgb(255, 1, 128); });
+  Step();
+  EXPECT_EQ(Shown(5, 5), RGB(255, 1, 128));
+  EXPECT_EQ(revealPhase, 2);
+  StartDarkening();
+  Step();
+  EXPECT_EQ(Shown(5, 5), RGB(127, 0, 64));
+  EXPECT_EQ(revealPhase, 12);
+}
+
+struct SwitchCase {
+  int width, height;
+  bool fade;
+  int numFade;
+  long switchAt;  // revealRemaining when the list takes over; -1: never
+};
+
+class SwitchPoints : public RevealTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchPoints, TheListTakesOverAtTheTablesValueAndThePictureEndsWhole) {
+  const SwitchCase& c = GetParam();
+  auto colour = [](int x, int y) { return Rgb(x & 255, y & 255, (x * 7 + y * 3) & 255); };
+  MakePicture(c.width, c.height, 0, 0, c.fade, c.numFade, colour);
+  long before = -1;
+  while (revealPhase == 0) {
+    before = revealRemaining;
+    Step();
+  }
+  if (c.switchAt < 0) {
+    EXPECT_EQ(revealPhase, 2);
+  } else {
+    EXPECT_EQ(revealPhase, 1);
+    EXPECT_EQ(before - 1, c.switchAt);
+    EXPECT_EQ(revealRemaining, uint32_t(c.switchAt));
+    // Steps to spare: one unit a step still finishes in time.
+    EXPECT_EQ(revealQuota, c.switchAt / 1000000 + 1);
+    ASSERT_TRUE(StepUntilPhase(2, c.switchAt + 1));
+  }
+  EXPECT_EQ(revealRemaining, 0u);
+  const int limit = c.fade ? c.numFade : 1;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      // The plain list paints without touching the states.
+      if (c.fade || c.switchAt < 0) {
+        ASSERT_EQ(PixelState(x, y), limit) << x << "," << y;
+      }
+      uint32_t p = colour(x, y);
+      ASSERT_EQ(Shown(x, y), RGB(p >> 16, (p >> 8) & 255, p & 255)) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SwitchPoints,
+                         ::testing::Values(SwitchCase{100, 100, true, 4, 19881},  // not at 32761
+                                           SwitchCase{250, 250, false, 1, 32761},
+                                           SwitchCase{20, 10, false, 1, -1},  // 200: none
+                                           SwitchCase{201, 1, false, 1, 100},
+                                           SwitchCase{3, 3, true, 32, 100}));
+
+TEST_F(RevealTest, TheListIsStoredTransposedAndTakenFromTheTop) {
+  MakePicture(10, 10, 0, 0, false, 1, [](int x, int) { return Rgb(x + 1, 0, 0); });
+  BuildRevealList(1, 10);
+  EXPECT_EQ(revealPhase, 1);
+  for (int n = 0; n < 100; ++n) {
+    int p = (n % 10) * 10 + n / 10;
+    ASSERT_EQ(listX_[p], n % 10) << n;
+    ASSERT_EQ(listY_[p], n / 10) << n;
+  }
+  EXPECT_EQ(listX_[1], 0);  // the unit found 11th
+  EXPECT_EQ(listY_[1], 1);
+  Step();
+  EXPECT_EQ(Shown(9, 9), RGB(10, 0, 0));  // found last, taken first
+  EXPECT_EQ(Shown(8, 9), RGB(0, 0, 0));
+  EXPECT_EQ(Shown(9, 8), RGB(0, 0, 0));
+  Step();
+  EXPECT_EQ(Shown(9, 8), RGB(10, 0, 0));  // then every tenth unit backwards
+}
+
+TEST_F(RevealTest, APixelIsListedOnceForEachStepItHasLeft) {
+  MakePicture(6, 5, 0, 0, true, 4, [](int, int) { return Rgb(0, 0, 0); });
+  // 20 of the 120 units done: four pixels finished, (4,0) at 3 steps, (5,0) at 1.
+  const int done[6] = {4, 4, 4, 4, 3, 1};
+  for (int x = 0; x < 6; ++x)
+    for (int k = 0; k < done[x]; ++k) IncrementPixelState(x, 0);
+  revealRemaining = 100;
+  BuildRevealList(4, 10);
+  ASSERT_EQ(revealPhase, 1);
+  std::vector<std::pair<int, int>> scan = {{4, 0}, {5, 0}, {5, 0}, {5, 0}};
+  for (int y = 1; y < 5; ++y)
+    for (int x = 0; x < 6; ++x)
+      for (int k = 0; k < 4; ++k) scan.push_back({x, y});
+  ASSERT_EQ(scan.size(), 100u);
+  for (int n = 0; n < 100; ++n) {
+    int p = (n % 10) * 10 + n / 10;
+    ASSERT_EQ(std::make_pair(int(listX_[p]), int(listY_[p])), scan[n]) << n;
+  }
+}
+
+TEST_F(RevealTest, ASwitchWithNoStepLeftTakesEveryUnitAtOnce) {
+  MakePicture(10, 10, 0, 0, false, 1, [](int, int) { return Rgb(9, 9, 9); });
+  movePlan.plannedSteps = movePlan.stepsDone = 500;
+  BuildRevealList(1, 10);
+  EXPECT_EQ(revealQuota, 100);
+  Step();
+  EXPECT_EQ(revealPhase, 2);
+  movePlan.stepsDone = 460;  // 40 steps left: 100 / 40 + 1
+  MakePicture(10, 10, 0, 0, false, 1, [](int, int) { return Rgb(9, 9, 9); });
+  BuildRevealList(1, 10);
+  EXPECT_EQ(revealQuota, 3);
+}
+
+TEST_F(RevealTest, TheSpiralWalksInwardsClockwiseFromTheTopLeft) {
+  MakePicture(3, 2, 0, 0, false, 1, [](int, int) { return Rgb(200, 200, 200); });
+  StepUntilPhase(2, 10);
+  StartDarkening();
+  SetRevealPhase(11);  // straight to the spiral
+  std::vector<std::pair<int, int>> visited;
+  while (revealPhase == 11 && visited.size() < 10) {
+    Step();
+    visited.push_back({spiralX, spiralY});
+    EXPECT_EQ(Shown(spiralX, spiralY), RGB(100, 100, 100));
+  }
+  EXPECT_EQ(visited,
+            (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}));
+  EXPECT_EQ(revealPhase, 12);
+}
+
+TEST_F(RevealTest, TheSpiralPassesOverPixelsDarkenedAtRandom) {
+  MakePicture(4, 4, 0, 0, false, 1, [](int, int) { return Rgb(200, 200, 200); });
+  StepUntilPhase(2, 20);
+  StartDarkening();
+  revealQuota = 20;
+  Step();  // 12 at random, then the spiral darkens the 4 left in the same call
+  EXPECT_EQ(revealPhase, 12);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Shown(x, y), RGB(100, 100, 100)) << x << "," << y;
+}
+
+class QuarterRule : public RevealTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuarterRule, TheSpiralComesOnlyWhenAQuarterOfTheTotalIsAPixelOrMore) {
+  const int n = GetParam();
+  MakePicture(n, 1, 0, 0, false, 1, [](int, int) { return Rgb(50, 50, 50); });
+  ASSERT_TRUE(StepUntilPhase(2, 10));
+  StartDarkening();
+  trace.clear();
+  ASSERT_TRUE(StepUntilPhase(12, 10));
+  std::vector<int> expected = n == 4 ? std::vector<int>{11, 12} : std::vector<int>{12};
+  EXPECT_EQ(TracedPhases(), expected);
+  for (int x = 0; x < n; ++x) EXPECT_EQ(Shown(x, 0), RGB(25, 25, 25)) << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixels, QuarterRule, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(RevealTest, UnitsLandOnThePlannedTilesWhereverTheyAreNow) {
+  // One row across cells (0,0), (1,0) and (2,0) of the screen. The plan puts tile 55 (now at
+  // cell (5,5)) into (0,0), the hole into (1,0) and the sliding tile 21 into (2,0).
+  auto colour = [](int x, int) { return Rgb(x, 255 - x, 77); };
+  MakePicture(130, 1, 0, 10, false, 1, colour, 150, 20, 7, 3);
+  const uint16_t moved = grid.cells[5][5], sliding = grid.cells[2][0];
+  grid.plannedCells[0][0] = moved;
+  grid.plannedCells[1][0] = 0;
+  grid.plannedCells[2][0] = sliding;
+  slidingTile = sliding;
+  revealQuota = 130;
+  Step();
+  EXPECT_EQ(revealRemaining, 0u);  // the hole's units count
+  EXPECT_EQ(revealPhase, 2);
+  for (int x = 0; x < 64; ++x)
+    EXPECT_EQ(Shown(5 * 64 + x, 5 * 48 + 10), RGB(x + 7, 255 - x - 7, 77)) << x;
+  for (int x = 0; x < 640; ++x) EXPECT_EQ(Shown(x, 10), RGB(0, 0, 0)) << "drawn in place " << x;
+  HDC tile = CreateCompatibleDC(screen_);
+  SelectObject(tile, slidingTileBitmap);
+  EXPECT_EQ(GetPixel(tile, 0, 10), RGB(128 + 7, 255 - 128 - 7, 77));
+  EXPECT_EQ(GetPixel(tile, 1, 10), RGB(129 + 7, 255 - 129 - 7, 77));
+  EXPECT_EQ(GetPixel(tile, 2, 10), RGB(0, 0, 0));
+  DeleteDC(tile);
+  // The context keeps the copy selected and the spare its own bitmap.
+  EXPECT_EQ(GetPixel(copy_, 5 * 64, 5 * 48 + 10), RGB(7, 248, 77));
+}
+
+TEST_F(RevealTest, APictureWithoutBandsOrUnitsPaintsNothing) {
+  MakePicture(4, 4, 0, 0, false, 1, [](int, int) { return Rgb(1, 2, 3); });
+  for (int b = 0; b < kBandCount; ++b) {
+    if (bandBlock[b]) {
+      GlobalUnlock(bandBlock[b]);
+      GlobalFree(bandBlock[b]);
+    }
+    bandBlock[b] = HGLOBAL();
+    bandData[b] = nullptr;
+  }
+  Step();
+  EXPECT_EQ(revealRemaining, 16u);
+  EXPECT_EQ(Shown(0, 0), RGB(0, 0, 0));
+}
+
+}  // namespace
