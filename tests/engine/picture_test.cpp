@@ -12,6 +12,7 @@
 #include "engine/grid.h"
 #include "engine/reveal.h"
 #include "settings/settings.h"
+#include "support/bitmap_file.h"
 #include "support/run_headless.h"
 #include "support/settings_fixture.h"
 
@@ -25,40 +26,8 @@ void Record(const std::string& line) {
   trace.push_back(line);
 }
 
-void Put16(std::string& s, uint16_t v) {
-  s.append(reinterpret_cast<const char*>(&v), 2);
-}
-void Put32(std::string& s, uint32_t v) {
-  s.append(reinterpret_cast<const char*>(&v), 4);
-}
-
-// A 24-bit Windows bitmap file; pixel (x, y) has red x, green y, blue x + y (mod 256).
-// `keepRows` < height leaves the file short of its last rows.
 void WriteBitmap(const std::string& path, int w, int h, int keepRows = -1) {
-  const int stride = (w * 3 + 3) & ~3;
-  std::string bits;
-  for (int row = h - 1; row >= 0; --row) {  // bottom row first
-    std::string line;
-    for (int x = 0; x < w; ++x) {
-      line.push_back(static_cast<char>((x + row) & 255));
-      line.push_back(static_cast<char>(row & 255));
-      line.push_back(static_cast<char>(x & 255));
-    }
-    line.resize(stride, '\0');
-    bits += line;
-  }
-  std::string file = "BM";
-  Put32(file, 54 + bits.size());
-  Put32(file, 0);
-  Put32(file, 54);
-  Put32(file, 40);
-  Put32(file, w);
-  Put32(file, h);
-  Put16(file, 1);
-  Put16(file, 24);
-  for (int k = 0; k < 6; ++k) Put32(file, 0);
-  if (keepRows >= 0) bits.resize(static_cast<size_t>(stride) * keepRows);
-  std::ofstream(path, std::ios::binary) << file << bits;
+  WriteTestBitmap(path, w, h, keepRows);
 }
 
 class PictureTest : public SettingsFileTest {
