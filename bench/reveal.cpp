@@ -1,0 +1,268 @@
+// The cost of the picture's work during a move: the heaviest case, a 153600-pixel picture
+// (480 x 320, shown whole) with 32 fade steps and then its darkening, at 1920 x 1080 with the
+// smallest and the largest tile.
+//
+// BM_PictureMove: whole moves (SlideNextTile) one after another through the planned passes,
+// timed move by move; units_per_move and unit_ns (the move's time less the same move's drawing
+// without reveal work, per unit) split the move into the slide's drawing and the reveal.
+// Arguments: tile width; 0 reveal pass, 1 darkening pass; 1 to leave the reveal out (quota 0).
+// BM_RevealStep: the reveal step alone on the saver's contexts, per unit, in each phase.
+#include "engine/reveal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bitmap/loader.h"
+#include "engine/cycle.h"
+#include "engine/grid.h"
+#include "engine/picture.h"
+#include "engine/planning.h"
+#include "engine/slide.h"
+#include "host/startup.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/win.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+
+using namespace win;
+
+namespace {
+
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+constexpr int kPictureWidth = 480, kPictureHeight = 320;
+
+uint32_t ClockFor(uint16_t screenWidth, uint16_t tileWidth) {
+  for (uint32_t seed = 0; seed < 0x10000; ++seed) {
+    SeedRandom(seed);
+    if (ChooseTileWidth(screenWidth) == tileWidth) return seed;
+  }
+  return 0;
+}
+
+void WriteBitmap(const std::string& path, int w, int h) {
+  std::string file(54, '\0');
+  const int stride = (w * 3 + 3) & ~3;
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) file[at + k] = static_cast<char>((v >> (8 * k)) & 255);
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, 54 + stride * h, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y) {
+    std::string row(stride, '\0');
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<char>(x * 3);
+      row[3 * x + 1] = static_cast<char>(y * 5);
+      row[3 * x + 2] = static_cast<char>(x + y);
+    }
+    file += row;
+  }
+  std::ofstream(path, std::ios::binary) << file;
+}
+
+// The saver window on a 1920 x 1080 headless screen with a list of one 480 x 320 picture,
+// fading in 32 steps and darkening.
+struct PictureSaver {
+  HWND window;
+  std::filesystem::path dir;
+
+  bool Start(uint16_t tileWidth) {
+    dir = std::filesystem::temp_directory_path() /
+          ("bildsvep-bench-reveal-" + std::to_string(tileWidth));
+    std::filesystem::create_directories(dir);
+    const std::string bitmap = (dir / "bild.bmp").string();
+    WriteBitmap(bitmap, kPictureWidth, kPictureHeight);
+    std::ofstream(dir / "control.ini")
+        << "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=32\nDarken=1\nActiveList=1\nNumEntries1=1\n"
+        << "Entry1_1=" << bitmap << "\n";
+    headless::Config config;
+    config.width = kScreenWidth;
+    config.height = kScreenHeight;
+    config.clockStart = ClockFor(kScreenWidth, tileWidth);
+    config.runFor = 0xFFFFFFFF;
+    headless::Install(config);
+    UseResources(bildsvep::Resources());
+    SetProfileDirectory(dir.string());
+    programInstance = HINSTANCE(1);
+    LoadString(programInstance, 1007, sectionName, 40);
+    WNDCLASS wc;
+    wc.lpfnWndProc = SCREENSAVERPROC;
+    wc.lpszClassName = "BenchRevealSaver";
+    RegisterClass(&wc);
+    window = CreateWindowEx(WS_EX_TOPMOST, "BenchRevealSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                            kScreenWidth, kScreenHeight, HWND(), HMENU(), HINSTANCE(), nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER) continue;
+      DispatchMessage(&msg);
+    }
+    return window && grid.tileWidth == tileWidth && screenCopy && pictureBitmap &&
+           uint32_t(pictureWidth) * pictureHeight == 153600;
+  }
+
+  void Plan(bool darkening) {
+    PlanPicturePass(window);
+    if (darkening) PlanDarkeningPass();
+  }
+
+  void Stop() {
+    DestroyWindow(window);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+void BM_PictureMove(benchmark::State& state) {
+  const bool darkening = state.range(1) != 0, drawingOnly = state.range(2) != 0;
+  PictureSaver saver;
+  if (!saver.Start(static_cast<uint16_t>(state.range(0)))) {
+    state.SkipWithError("no saver with that tile and picture");
+    return;
+  }
+  saver.Plan(darkening);
+  const uint16_t quota = revealQuota;
+  using Clock = std::chrono::steady_clock;
+  double seconds = 0, heaviestSeconds = 0;
+  uint64_t units = 0, heaviestUnits = 0;
+  for (auto _ : state) {
+    if (movePlan.nextMove == movePlan.moveCount || revealPhase == 2 || revealPhase == 12) {
+      state.PauseTiming();
+      saver.Plan(darkening);
+      state.ResumeTiming();
+    }
+    if (drawingOnly) revealQuota = 0;
+    const uint32_t before = revealRemaining;
+    Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(SlideNextTile(saver.window));
+    double move = std::chrono::duration<double>(Clock::now() - t0).count();
+    const uint32_t done = before - revealRemaining;
+    seconds += move;
+    units += done;
+    if (done > heaviestUnits || (done == heaviestUnits && move > heaviestSeconds)) {
+      heaviestUnits = done;
+      heaviestSeconds = move;
+    }
+    state.SetIterationTime(move);
+  }
+  const double n = double(state.iterations());
+  state.counters["move_us"] = seconds * 1e6 / n;
+  state.counters["units_per_move"] = units / n;
+  state.counters["heaviest_units"] = double(heaviestUnits);
+  state.counters["heaviest_us"] = heaviestSeconds * 1e6;
+  state.counters["quota"] = quota;
+  state.counters["tick_share_pct"] = seconds / n / 0.050 * 100;
+  state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
+                 (darkening ? " darkening" : " reveal") + (drawingOnly ? ", drawing only" : ""));
+  saver.Stop();
+}
+
+void MoveArgs(benchmark::internal::Benchmark* b) {
+  for (int tile : {96, 192})
+    for (int darkening : {0, 1})
+      for (int drawingOnly : {0, 1}) b->Args({tile, darkening, drawingOnly});
+}
+
+// The step alone, on the window's context, a context with the copy and a spare one, with a
+// quota of 1000 units a call. Phase 0 and 10 probe at random from cleared states (the early
+// part of a pass), phase 1 takes the list of K = 181, phase 11 is the darkening's list.
+void BM_RevealStep(benchmark::State& state) {
+  const uint16_t phase = static_cast<uint16_t>(state.range(0));
+  PictureSaver saver;
+  if (!saver.Start(96)) {
+    state.SkipWithError("no saver");
+    return;
+  }
+  saver.Plan(phase >= 10);
+  HDC dc = GetDC(saver.window);
+  HDC copy = CreateCompatibleDC(dc), spare = CreateCompatibleDC(dc);
+  HGDIOBJ previous = SelectObject(copy, screenCopy);
+  const uint32_t total = revealTotal;
+  const uint16_t limit = phase >= 10 ? darkenSteps : saverSettings.numFade;
+  uint64_t units = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClearPixelStates();
+    revealRemaining = total;
+    SetRevealPhase(phase >= 10 ? 10 : 0);
+    if (phase % 10 == 1) {
+      // 32761 units left, spread as probing leaves them: a few pixels evenly apart with every
+      // step left and one with the rest, all others finished.
+      for (int band = 0; band < kBandCount && bandData[band]; ++band)
+        std::memset(bandData[band], limit, bandBytes[band]);
+      const uint32_t whole = 32761 / limit, rest = 32761 % limit;
+      const uint32_t apart = uint32_t(pictureWidth) * pictureHeight / (whole + 1);
+      for (uint32_t j = 0; j <= whole; ++j) {
+        const uint32_t pixel = j * apart;
+        const uint16_t x = pixel % pictureWidth, y = pixel / pictureWidth;
+        int band = 0;
+        while (y >= bandFirstRow[band + 1]) ++band;
+        bandData[band][(y - bandFirstRow[band]) * pictureWidth + x] =
+            static_cast<int8_t>(j < whole ? 0 : limit - rest);
+      }
+      revealRemaining = 32761;
+      movePlan.stepsDone = 0;
+      BuildRevealList(limit, 181);
+    }
+    revealQuota = 1000;
+    const uint32_t before = revealRemaining;
+    state.ResumeTiming();
+    for (int k = 0; k < 30; ++k) RevealStepFaded(dc, copy, spare);
+    units += before - revealRemaining;
+  }
+  // Seconds per unit, shown by the rate's inverse: kIsRate divides by the timed seconds.
+  state.counters["unit_ns"] = benchmark::Counter(
+      double(units) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(int64_t(units));
+  SelectObject(copy, previous);
+  DeleteDC(copy);
+  DeleteDC(spare);
+  ReleaseDC(saver.window, dc);
+  saver.Stop();
+}
+
+// ChoosePicture with a 4000 x 3000 24-bit file on the 1920 x 1080 screen: loading dominates.
+void BM_ChooseLargePicture(benchmark::State& state) {
+  PictureSaver saver;
+  if (!saver.Start(96)) {
+    state.SkipWithError("no saver");
+    return;
+  }
+  const std::string large = (saver.dir / "gross.bmp").string();
+  WriteBitmap(large, 4000, 3000);
+  std::ofstream(saver.dir / "control.ini")
+      << "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=32\nActiveList=1\nNumEntries1=1\nEntry1_1="
+      << large << "\n";
+  for (auto _ : state) {
+    ChoosePicture();
+    if (!pictureBitmap) {
+      state.SkipWithError("the large picture was not loaded");
+      break;
+    }
+  }
+  saver.Stop();
+}
+
+BENCHMARK(BM_PictureMove)
+    ->Apply(MoveArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
+BENCHMARK(BM_RevealStep)->Arg(0)->Arg(1)->Arg(10)->Arg(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseLargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
