@@ -25,7 +25,8 @@ test: build
 test-asan: deps
 	@cmake -S . -B build-asan -DBILDSVEP_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) -LE e2e
+	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
 fuzz: deps
 	@bash fuzz/run $(or $(FUZZ_SECONDS),300)
