@@ -52,12 +52,77 @@ int8_t* StateByte(uint16_t x, uint16_t y) {
   return bandData[b] + uint32_t(y - bandFirstRow[b]) * pictureWidth + x;
 }
 
+// The bands in use: every band up to the one that holds the picture's last row.
+int BandsInUse() {
+  int n = 1;
+  while (n < kBandCount && bandFirstRow[n] < pictureHeight) ++n;
+  return n;
+}
+
+// Offset of the first state byte below limit in p[from, to), or to. Eight states at a time:
+// states are 0..limit and limit is at most 128, so a word has a byte below limit exactly when
+// (v - limit * 0x01..01) & ~v & 0x80..80 is not 0.
+uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const uint64_t limits = ones * static_cast<uint64_t>(limit);
+  uint32_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if ((v - limits) & ~v & highs) break;
+  }
+  for (; i < to; ++i)
+    if (p[i] < limit) return i;
+  return to;
+}
+
+// The first pixel at or after (x, y) in scan order, wrapping at the end, whose state is below
+// limit; false when there is none.
+bool NextUnfinished(uint16_t* x, uint16_t* y, int limit) {
+  const uint16_t w = pictureWidth;
+  const int bands = BandsInUse();
+  int b = 0;
+  while (b < bands - 1 && *y >= bandFirstRow[b + 1]) ++b;
+  const uint32_t start = uint32_t(*y - bandFirstRow[b]) * w + *x;
+  for (int k = 0; k <= bands; ++k) {
+    const int band = (b + k) % bands;
+    const uint32_t from = k == 0 ? start : 0;
+    const uint32_t to = k == bands ? start : bandBytes[band];
+    const uint32_t at = FirstBelow(bandData[band], from, to, limit);
+    if (at < to) {
+      *y = static_cast<uint16_t>(bandFirstRow[band] + at / w);
+      *x = static_cast<uint16_t>(at % w);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Rounded-up reciprocals 2^32 / n + 1: for dividends below 2^14 and n up to 64, multiplying by
+// one and shifting gives the truncated quotient exactly, without a division per channel.
+constexpr int kReciprocals = 64;
+struct ReciprocalTable {
+  uint64_t value[kReciprocals + 1];
+  constexpr ReciprocalTable() : value() {
+    for (int n = 1; n <= kReciprocals; ++n) value[n] = (uint64_t(1) << 32) / n + 1;
+  }
+};
+constexpr ReciprocalTable kReciprocal;
+
 // Per channel (d * D + P) / (d + 1).
 COLORREF Mix(COLORREF current, COLORREF target, uint32_t d) {
   COLORREF out = 0;
+  if (d + 1 > kReciprocals) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
+      out |= ((d * dc + pc) / (d + 1)) << shift;
+    }
+    return out;
+  }
+  const uint64_t reciprocal = kReciprocal.value[d + 1];
   for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
-    out |= ((d * dc + pc) / (d + 1)) << shift;
+    const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
+    out |= static_cast<COLORREF>(((d * dc + pc) * reciprocal) >> 32) << shift;
   }
   return out;
 }
@@ -118,23 +183,15 @@ void Spiral(const Surfaces& s);
 // Random probing: a random pixel, or the next unfinished one after it in scan order.
 void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
   const uint16_t w = pictureWidth, h = pictureHeight;
-  const uint32_t pixels = uint32_t(w) * h;
   const bool quarterRule = writer == Writer::Halve;
   for (uint16_t q = 0; q < revealQuota; ++q) {
     uint16_t x = static_cast<uint16_t>(unsigned(RandomNumber()) % w);
     uint16_t y = static_cast<uint16_t>(unsigned(RandomNumber()) % h);
-    uint32_t scanned = 0;
-    while (*StateByte(x, y) >= static_cast<int>(limit)) {
-      // Units left but every pixel finished: the counts are off; end the pass.
-      if (++scanned > pixels) {
-        revealRemaining = 0;
-        SetPhase(revealPhase + 2);
-        return;
-      }
-      if (++x == w) {
-        x = 0;
-        if (++y == h) y = 0;
-      }
+    // Units left but every pixel finished: the counts are off; end the pass.
+    if (!NextUnfinished(&x, &y, limit)) {
+      revealRemaining = 0;
+      SetPhase(revealPhase + 2);
+      return;
     }
     int8_t* state = StateByte(x, y);
     const uint16_t level = static_cast<uint16_t>(*state + 1);
@@ -293,13 +350,20 @@ void BuildRevealList(uint16_t limit, uint16_t k) {
   const uint32_t capacity = uint32_t(k) * k;
   uint32_t n = 0;
   if (revealListX && revealListY && capacity <= uint32_t(kRevealListEntries)) {
-    for (uint16_t y = 0; y < pictureHeight; ++y) {
-      for (uint16_t x = 0; x < pictureWidth; ++x) {
-        for (int s = PixelState(x, y); s < static_cast<int>(limit) && n < capacity; ++s) {
+    // Scan order is the bands' byte order.
+    for (int b = 0, bands = BandsInUse(); b < bands; ++b) {
+      const int8_t* states = bandData[b];
+      uint16_t x = 0, y = bandFirstRow[b];
+      for (uint32_t i = 0; i < bandBytes[b]; ++i) {
+        for (int s = states[i]; s < static_cast<int>(limit) && n < capacity; ++s) {
           const uint32_t p = (n % k) * k + n / k;
           revealListX[p] = x;
           revealListY[p] = y;
           ++n;
+        }
+        if (++x == pictureWidth) {
+          x = 0;
+          ++y;
         }
       }
     }
