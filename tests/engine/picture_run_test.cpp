@@ -42,15 +42,17 @@ class PictureRun : public ::testing::TestWithParam<RunCase> {
     for (const std::string& d : runs_) std::filesystem::remove_all(d, ignored);
   }
 
-  HeadlessRun Run(long long forMs) {
+  HeadlessRun Run(long long forMs, bool checkCopy = false) {
     const RunCase& c = GetParam();
     std::string ini = "[ScreenSaver.Bildsvep]\nActiveList=1\nNumEntries1=1\nEntry1_1=" + bitmap_ +
                       "\nFade=" + std::to_string(c.fade) +
                       "\nNumFade=" + std::to_string(c.numFade) +
                       "\nDarken=" + std::to_string(c.darken) + "\n";
-    HeadlessRun run = RunHeadlessProgram(
-        {"--screen", "320x240", "--clock", "31337", "--for", std::to_string(forMs), "--", "/s"},
-        ini);
+    std::vector<std::string> options = {"--screen", "320x240", "--clock",
+                                        "31337",    "--for",   std::to_string(forMs)};
+    if (checkCopy) options.push_back("--check-copy");
+    options.insert(options.end(), {"--", "/s"});
+    HeadlessRun run = RunHeadlessProgram(options, ini);
     runs_.push_back(run.dir);
     return run;
   }
@@ -73,8 +75,13 @@ using Origins = std::vector<std::vector<std::pair<int, int>>>;
 TEST_P(PictureRun, ThePictureStandsWholeWhenThePassEndsAndHalvedAfterTheDarkening) {
   const RunCase& c = GetParam();
   // A first run finds the times at which the passes end.
-  HeadlessRun scout = Run(c.fade ? 1500000 : 400000);
+  HeadlessRun scout = Run(c.fade ? 1500000 : 400000, true);
   ASSERT_EQ(scout.status, 0) << scout.stderrText;
+  // The copy matched the window after every pixel step, painted pixels and all.
+  auto checks = Events(scout, "copy-check");
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(JsonInt(checks[0], "mismatches"), 0)
+      << (Events(scout, "copy-mismatch").empty() ? "" : Events(scout, "copy-mismatch")[0]);
   Layout l{};
   auto grids = Events(scout, "grid");
   ASSERT_EQ(grids.size(), 1u);
