@@ -233,6 +233,36 @@ void BM_RevealStep(benchmark::State& state) {
   saver.Stop();
 }
 
+// The calls alone: GetPixel and SetPixel over a 64 x 64 memory bitmap and over the saver
+// window's context, in row order so the pixels stay in cache; ns per call.
+void BM_PixelCall(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  PictureSaver saver;
+  if (!saver.Start(96)) {
+    state.SkipWithError("no saver");
+    return;
+  }
+  HDC screen = GetDC(saver.window);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HDC dc = window ? screen : memory;
+  int64_t calls = 0;
+  for (auto _ : state) {
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) SetPixel(dc, x, y, GetPixel(dc, x, y) + 1);
+    calls += 2 * 64 * 64;
+  }
+  state.counters["call_ns"] = benchmark::Counter(
+      double(calls) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(window ? "window context" : "memory context");
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(saver.window, screen);
+  saver.Stop();
+}
+
 // ChoosePicture with a 4000 x 3000 24-bit file on the 1920 x 1080 screen: loading dominates.
 void BM_ChooseLargePicture(benchmark::State& state) {
   PictureSaver saver;
@@ -261,6 +291,7 @@ BENCHMARK(BM_PictureMove)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 BENCHMARK(BM_RevealStep)->Arg(0)->Arg(1)->Arg(10)->Arg(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChooseLargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
