@@ -220,6 +220,8 @@ void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
 
 // Units from the top of the list down.
 void TakeFromList(const Surfaces& s, Writer writer) {
+  // Only a list that was built holds the units; nothing else may index it.
+  if (!revealListX || !revealListY || revealRemaining > uint32_t(kRevealListEntries)) return;
   for (uint16_t q = 0; q < revealQuota; ++q) {
     const uint32_t p = revealRemaining - 1;
     const uint16_t x = revealListX[p], y = revealListY[p];
