@@ -122,8 +122,8 @@ int BuildTileGrid(HDC screenDc) {
   grid.tileWidth = ChooseTileWidth(grid.screenWidth);
   // A width that leaves more than 20 columns (none found, or the search's lower end rounded
   // down) or does not divide the screen would overrun the tables: refuse the grid.
-  bool widthFits = grid.screenWidth % grid.tileWidth == 0 &&
-                   grid.screenWidth / grid.tileWidth <= kMaxColumns;
+  bool widthFits =
+      grid.screenWidth % grid.tileWidth == 0 && grid.screenWidth / grid.tileWidth <= kMaxColumns;
   if (widthFits) {
     grid.tileHeight = FitTileHeight(grid.tileWidth, GetDeviceCaps(screenDc, LOGPIXELSX),
                                     GetDeviceCaps(screenDc, LOGPIXELSY), grid.screenHeight);

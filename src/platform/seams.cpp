@@ -86,9 +86,15 @@ uint32_t RunStart() {
   return runStart;
 }
 
-void EnableCopyCheck(bool on) { copyCheck = on; }
-bool CopyCheckEnabled() { return copyCheck; }
-CopyCheckCounts CopyChecks() { return copyChecks; }
+void EnableCopyCheck(bool on) {
+  copyCheck = on;
+}
+bool CopyCheckEnabled() {
+  return copyCheck;
+}
+CopyCheckCounts CopyChecks() {
+  return copyChecks;
+}
 
 void CheckCopy(HWND window, HBITMAP copy, const RECT* area) {
   ++copyChecks.checks;

@@ -4,11 +4,9 @@
 namespace bildsvep {
 
 const win::ModuleResources& Resources() {
-  static const win::ModuleResources resources{"SSBLDSVP", "SCRNSAVE :Bildsvep",
-                                              kStrings,   kStringCount,
-                                              kIcons,     kIconCount,
-                                              nullptr,    0,
-                                              kDialogs,   kDialogCount};
+  static const win::ModuleResources resources{
+      "SSBLDSVP", "SCRNSAVE :Bildsvep", kStrings, kStringCount, kIcons, kIconCount, nullptr, 0,
+      kDialogs,   kDialogCount};
   return resources;
 }
 

@@ -14,8 +14,8 @@
 #include "platform/backend/headless/headless.h"
 #include "settings/settings.h"
 #include "support/platform_fixture.h"
-#include "support/settings_fixture.h"
 #include "support/run_headless.h"
+#include "support/settings_fixture.h"
 
 using namespace win;
 using namespace testing_support;

@@ -28,7 +28,8 @@ FILE* traceFile = nullptr;
 uintptr_t dialogTemplate = 0;
 win::BOOL ShowDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
   if (message == win::WM_INITDIALOG) return win::TRUE;
-  if (message == win::WM_COMMAND && (win::LOWORD(wParam) == win::IDOK || win::LOWORD(wParam) == win::IDCANCEL)) {
+  if (message == win::WM_COMMAND &&
+      (win::LOWORD(wParam) == win::IDOK || win::LOWORD(wParam) == win::IDCANCEL)) {
     win::EndDialog(dialog, win::LOWORD(wParam));
     return win::TRUE;
   }
@@ -224,7 +225,8 @@ int Main(const std::vector<std::string>& args) {
   if (traceFile) {
     if (checkCopy) {
       win::seam::CopyCheckCounts checks = win::seam::CopyChecks();
-      fprintf(traceFile, "{\"t\":%u,\"event\":\"copy-check\",\"checks\":%lld,\"mismatches\":%lld}\n",
+      fprintf(traceFile,
+              "{\"t\":%u,\"event\":\"copy-check\",\"checks\":%lld,\"mismatches\":%lld}\n",
               win::headless::Elapsed(), checks.checks, checks.mismatches);
     }
     win::POINT cursor;

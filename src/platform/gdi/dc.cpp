@@ -40,7 +40,9 @@ HDC AddDC(DeviceContext dc) {
 
 }  // namespace
 
-DeviceContext* FindDC(HDC dc) { return Table().Find(dc.value); }
+DeviceContext* FindDC(HDC dc) {
+  return Table().Find(dc.value);
+}
 
 HDC CreateWindowDC(HWND window, bool client) {
   DeviceContext dc;

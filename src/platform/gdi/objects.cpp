@@ -29,10 +29,14 @@ Object MakePen(COLORREF color, bool null) {
 }
 
 void MakeStockObjects() {
-  const Object stock[9] = {MakeBrush(RGB(255, 255, 255), false), MakeBrush(RGB(192, 192, 192), false),
-                           MakeBrush(RGB(128, 128, 128), false), MakeBrush(RGB(64, 64, 64), false),
-                           MakeBrush(RGB(0, 0, 0), false),       MakeBrush(0, true),
-                           MakePen(RGB(255, 255, 255), false),   MakePen(RGB(0, 0, 0), false),
+  const Object stock[9] = {MakeBrush(RGB(255, 255, 255), false),
+                           MakeBrush(RGB(192, 192, 192), false),
+                           MakeBrush(RGB(128, 128, 128), false),
+                           MakeBrush(RGB(64, 64, 64), false),
+                           MakeBrush(RGB(0, 0, 0), false),
+                           MakeBrush(0, true),
+                           MakePen(RGB(255, 255, 255), false),
+                           MakePen(RGB(0, 0, 0), false),
                            MakePen(0, true)};
   for (int i = 0; i < 9; ++i) {
     Object o = stock[i];
@@ -43,7 +47,9 @@ void MakeStockObjects() {
 
 }  // namespace
 
-Object* FindObject(HGDIOBJ handle) { return Table().Find(handle.value); }
+Object* FindObject(HGDIOBJ handle) {
+  return Table().Find(handle.value);
+}
 
 Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
   Object* o = Table().Find(handle.value);
@@ -112,8 +118,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       previous = d->font;
       d->font = HFONT(object);
       break;
-    case gdi::ObjectKind::Palette:
-      return HGDIOBJ();  // palettes go through SelectPalette
+    case gdi::ObjectKind::Palette: return HGDIOBJ();  // palettes go through SelectPalette
   }
   return previous;
 }
