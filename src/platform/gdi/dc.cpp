@@ -7,11 +7,14 @@
 #include "platform/user/user.h"
 
 namespace win::gdi {
+
+constinit internal::HandleTable<DeviceContext> dcTable(internal::kKindDc);
+uint32_t targetEpoch = 1;
+
 namespace {
 
 internal::HandleTable<DeviceContext>& Table() {
-  static internal::HandleTable<DeviceContext> table(internal::kKindDc);
-  return table;
+  return dcTable;
 }
 
 // What a screen context shows: composed afresh each time one is taken.
@@ -40,10 +43,6 @@ HDC AddDC(DeviceContext dc) {
 
 }  // namespace
 
-DeviceContext* FindDC(HDC dc) {
-  return Table().Find(dc.value);
-}
-
 HDC CreateWindowDC(HWND window, bool client) {
   DeviceContext dc;
   dc.kind = DcKind::Window;
@@ -52,7 +51,7 @@ HDC CreateWindowDC(HWND window, bool client) {
   return AddDC(dc);
 }
 
-bool ResolveTarget(const DeviceContext& dc, Target* t) {
+bool ResolveTargetAfresh(const DeviceContext& dc, Target* t) {
   switch (dc.kind) {
     case DcKind::Memory: {
       Bitmap* b = FindBitmap(dc.bitmap);
@@ -84,10 +83,14 @@ bool ResolveTarget(const DeviceContext& dc, Target* t) {
     OffsetRect(&pc, t->originX, t->originY);
     IntersectRect(&t->clip, &t->clip, &pc);
   }
-  return t->pixels != nullptr;
+  if (!t->pixels) return false;
+  dc.cached = *t;
+  dc.cachedDirty = dc.kind == DcKind::Window ? user::WindowDirtyList(dc.window) : nullptr;
+  dc.cachedEpoch = targetEpoch;
+  return true;
 }
 
-void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect) {
+void MarkDrawnAfresh(const DeviceContext& dc, const RECT& bufferRect) {
   if (dc.kind == DcKind::Window) user::MarkWindowDrawn(dc.window, bufferRect);
 }
 
@@ -114,6 +117,7 @@ HDC GetDC(HWND window) {
   if (!window) {
     dc.kind = gdi::DcKind::Screen;
     user::ComposeScreen(gdi::screenPixels, &gdi::screenWidth, &gdi::screenHeight);
+    gdi::InvalidateTargets();  // older screen contexts read the new composition
   } else {
     if (!IsWindow(window)) return HDC();
     return gdi::CreateWindowDC(window, true);

@@ -2,9 +2,11 @@
 // window manager, which gives window contexts their pixels.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/internal/handle_table.h"
 
 namespace win::gdi {
 
@@ -30,9 +32,19 @@ struct Object {
   int fontId = 0;  // the text service's own number
 };
 
-Object* FindObject(HGDIOBJ handle);
-Object* FindObject(HGDIOBJ handle, ObjectKind kind);
-Bitmap* FindBitmap(HBITMAP handle);
+extern constinit internal::HandleTable<Object> objectTable;
+
+inline Object* FindObject(HGDIOBJ handle) {
+  return objectTable.Find(handle.value);
+}
+inline Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
+  Object* o = objectTable.Find(handle.value);
+  return o && o->kind == kind ? o : nullptr;
+}
+inline Bitmap* FindBitmap(HBITMAP handle) {
+  Object* o = FindObject(handle, ObjectKind::Bitmap);
+  return o ? &o->bitmap : nullptr;
+}
 HGDIOBJ AddObject(Object object);
 // An object that lives as long as the layer and is never counted or deleted.
 HGDIOBJ AddStockObject(Object object);
@@ -66,16 +78,69 @@ struct DeviceContext {
   int backMode = 2;  // OPAQUE
   bool hasPaintClip = false;
   RECT paintClip;  // context coordinates, set by BeginPaint
+  // Where the context drew last, valid while cachedEpoch equals targetEpoch: single pixels and
+  // pixel steps come by the million, and resolving a window's place each time dominated them.
+  mutable uint32_t cachedEpoch = 0;
+  mutable Target cached;
+  mutable std::vector<RECT>* cachedDirty = nullptr;  // window contexts: the surface's list
 };
 
-DeviceContext* FindDC(HDC dc);
+extern constinit internal::HandleTable<DeviceContext> dcTable;
+
+inline DeviceContext* FindDC(HDC dc) {
+  return dcTable.Find(dc.value);
+}
+
+// Advanced whenever a context's pixels could have moved or gone: a window created, destroyed,
+// moved, resized or restyled, a bitmap deleted, the screen composed afresh. Never 0.
+extern uint32_t targetEpoch;
+inline void InvalidateTargets() {
+  if (++targetEpoch == 0) targetEpoch = 1;
+}
+// A context whose selection or clip changed resolves afresh.
+inline void ForgetTarget(DeviceContext& dc) {
+  dc.cachedEpoch = 0;
+}
 // A context on a window for the window manager's own drawing and for BeginPaint; released with
 // ReleaseDC like any other.
 HDC CreateWindowDC(HWND window, bool client);
+bool ResolveTargetAfresh(const DeviceContext& dc, Target* target);
 // Resolves where the context draws now; false when it has nowhere to draw.
-bool ResolveTarget(const DeviceContext& dc, Target* target);
+inline bool ResolveTarget(const DeviceContext& dc, Target* target) {
+  if (dc.cachedEpoch == targetEpoch) {
+    *target = dc.cached;
+    return true;
+  }
+  return ResolveTargetAfresh(dc, target);
+}
+
+// Adds a drawn rectangle to a surface's list. Neighbouring small drawings (pixel steps, single
+// pixels) fold into the last rectangle.
+inline void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  if (!dirty.empty()) {
+    RECT& last = dirty.back();
+    if (r.left >= last.left && r.right <= last.right && r.top >= last.top &&
+        r.bottom <= last.bottom)
+      return;
+    if (dirty.size() >= 64) {
+      last = RECT{std::min(last.left, r.left), std::min(last.top, r.top),
+                  std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
+      return;
+    }
+  }
+  dirty.push_back(r);
+}
+
+void MarkDrawnAfresh(const DeviceContext& dc, const RECT& bufferRect);
 // Tells the window manager that a rectangle of a window context's buffer changed.
-void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect);
+inline void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect) {
+  if (dc.kind != DcKind::Window) return;
+  if (dc.cachedEpoch == targetEpoch && dc.cachedDirty)
+    AddDirty(*dc.cachedDirty, bufferRect);
+  else
+    MarkDrawnAfresh(dc, bufferRect);
+}
 
 // Colour conversions between COLORREF (0x00BBGGRR) and pixels (0x00RRGGBB).
 inline uint32_t PixelFromColor(COLORREF c) {
@@ -93,6 +158,8 @@ bool ClipToTarget(const DeviceContext& dc, const Target& t, RECT contextRect, RE
 namespace win::user {
 // The window manager's side: the buffer, origin and visible area of a window's context.
 bool WindowTarget(HWND window, bool client, gdi::Target* target);
+// The list of drawn rectangles of the surface a window draws into; null when it has none.
+std::vector<RECT>* WindowDirtyList(HWND window);
 void MarkWindowDrawn(HWND window, const RECT& bufferRect);
 // Composes the screen as it is shown now: the desktop and every visible top-level window.
 void ComposeScreen(std::vector<uint32_t>& pixels, int* width, int* height);

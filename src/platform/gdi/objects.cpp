@@ -5,11 +5,13 @@
 #include "platform/seams.h"
 
 namespace win::gdi {
+
+constinit internal::HandleTable<Object> objectTable(internal::kKindGdi);
+
 namespace {
 
 internal::HandleTable<Object>& Table() {
-  static internal::HandleTable<Object> table(internal::kKindGdi);
-  return table;
+  return objectTable;
 }
 
 HGDIOBJ stockObjects[9];
@@ -46,20 +48,6 @@ void MakeStockObjects() {
 }
 
 }  // namespace
-
-Object* FindObject(HGDIOBJ handle) {
-  return Table().Find(handle.value);
-}
-
-Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
-  Object* o = Table().Find(handle.value);
-  return o && o->kind == kind ? o : nullptr;
-}
-
-Bitmap* FindBitmap(HBITMAP handle) {
-  Object* o = FindObject(handle, ObjectKind::Bitmap);
-  return o ? &o->bitmap : nullptr;
-}
 
 HGDIOBJ AddObject(Object object) {
   uint32_t h = Table().Add(std::make_unique<Object>(std::move(object)));
@@ -105,6 +93,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       if (d->kind != gdi::DcKind::Memory) return HGDIOBJ();
       previous = d->bitmap;
       d->bitmap = HBITMAP(object);
+      gdi::ForgetTarget(*d);
       break;
     case gdi::ObjectKind::Brush:
       previous = d->brush;
@@ -127,6 +116,8 @@ BOOL DeleteObject(HGDIOBJ object) {
   gdi::Object* o = gdi::FindObject(object);
   if (!o) return FALSE;
   if (o->stock) return TRUE;
+  // A context may still hold the bitmap; it must not draw into freed pixels.
+  if (o->kind == gdi::ObjectKind::Bitmap) gdi::InvalidateTargets();
   gdi::Table().Remove(object.value);
   --internal::live.gdiObjects;
   return TRUE;

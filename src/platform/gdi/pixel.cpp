@@ -1,19 +1,21 @@
-// Single pixels. The picture reveal reads and writes millions of them: a memory context (no
-// origin, no paint clip, the whole bitmap its clip) goes straight to its bitmap.
+// Single pixels. The picture reveal reads and writes millions of them, so both calls keep to the
+// context's cached target and inline lookups.
 #include "platform/gdi/internal.h"
 
 namespace win {
 
 namespace {
 
-// The bitmap pixel a memory context addresses at (x, y), or null when the context is not a
-// plain memory context or the point lies outside its bitmap.
-uint32_t* MemoryPixel(const gdi::DeviceContext& d, int x, int y, bool* plain) {
-  *plain = d.kind == gdi::DcKind::Memory && !d.hasPaintClip;
-  if (!*plain) return nullptr;
-  gdi::Bitmap* b = gdi::FindBitmap(d.bitmap);
-  if (!b || b->pixels.empty() || x < 0 || y < 0 || x >= b->width || y >= b->height) return nullptr;
-  return &b->pixels[static_cast<size_t>(y) * b->width + x];
+// The buffer pixel a context addresses at (x, y); null when it has nowhere to draw or the point
+// lies outside its clip.
+inline uint32_t* TargetPixel(const gdi::DeviceContext& d, int x, int y, int* px, int* py) {
+  gdi::Target t;
+  if (!gdi::ResolveTarget(d, &t)) return nullptr;
+  *px = x + t.originX;
+  *py = y + t.originY;
+  if (*px < t.clip.left || *px >= t.clip.right || *py < t.clip.top || *py >= t.clip.bottom)
+    return nullptr;
+  return t.pixels + static_cast<size_t>(*py) * t.stride + *px;
 }
 
 }  // namespace
@@ -21,32 +23,18 @@ uint32_t* MemoryPixel(const gdi::DeviceContext& d, int x, int y, bool* plain) {
 COLORREF GetPixel(HDC dc, int x, int y) {
   gdi::DeviceContext* d = gdi::FindDC(dc);
   if (!d) return CLR_INVALID;
-  bool plain;
-  if (uint32_t* p = MemoryPixel(*d, x, y, &plain)) return gdi::ColorFromPixel(*p);
-  if (plain) return CLR_INVALID;
-  gdi::Target t;
-  if (!gdi::ResolveTarget(*d, &t)) return CLR_INVALID;
-  int px = x + t.originX, py = y + t.originY;
-  if (px < t.clip.left || px >= t.clip.right || py < t.clip.top || py >= t.clip.bottom)
-    return CLR_INVALID;
-  return gdi::ColorFromPixel(t.pixels[static_cast<size_t>(py) * t.stride + px]);
+  int px, py;
+  const uint32_t* p = TargetPixel(*d, x, y, &px, &py);
+  return p ? gdi::ColorFromPixel(*p) : CLR_INVALID;
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   gdi::DeviceContext* d = gdi::FindDC(dc);
   if (!d) return CLR_INVALID;
-  bool plain;
-  if (uint32_t* p = MemoryPixel(*d, x, y, &plain)) {
-    *p = gdi::PixelFromColor(color);
-    return color & 0xFFFFFF;
-  }
-  if (plain) return CLR_INVALID;
-  gdi::Target t;
-  if (!gdi::ResolveTarget(*d, &t)) return CLR_INVALID;
-  int px = x + t.originX, py = y + t.originY;
-  if (px < t.clip.left || px >= t.clip.right || py < t.clip.top || py >= t.clip.bottom)
-    return CLR_INVALID;
-  t.pixels[static_cast<size_t>(py) * t.stride + px] = gdi::PixelFromColor(color);
+  int px, py;
+  uint32_t* p = TargetPixel(*d, x, y, &px, &py);
+  if (!p) return CLR_INVALID;
+  *p = gdi::PixelFromColor(color);
   gdi::MarkDrawn(*d, RECT{px, py, px + 1, py + 1});
   return color & 0xFFFFFF;
 }

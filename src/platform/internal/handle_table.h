@@ -12,7 +12,8 @@ namespace win::internal {
 template <class T>
 class HandleTable {
  public:
-  explicit HandleTable(uint32_t kindBits) : kindBits_(kindBits) {}
+  // constexpr, so a table at namespace scope is ready before any code runs.
+  constexpr explicit HandleTable(uint32_t kindBits) : kindBits_(kindBits) {}
 
   // Adds an object; returns its handle number, 0 when the table is full.
   uint32_t Add(std::unique_ptr<T> object) {

@@ -247,6 +247,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (gdi::DeviceContext* d = gdi::FindDC(dc)) {
     d->hasPaintClip = true;
     d->paintClip = update;
+    gdi::ForgetTarget(*d);
   }
   paint->hdc = dc;
   paint->rcPaint = update;

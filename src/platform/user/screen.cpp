@@ -287,23 +287,15 @@ bool WindowTarget(HWND window, bool client, gdi::Target* t) {
   return true;
 }
 
-void MarkWindowDrawn(HWND window, const RECT& r) {
+std::vector<RECT>* WindowDirtyList(HWND window) {
   Window* tw = Find(window);
   if (tw && (tw->style & WS_CHILD)) tw = Find(TopLevelOf(window));
-  if (!tw || !tw->surface) return;
-  std::vector<RECT>& dirty = tw->surface->dirty;
-  // Neighbouring small drawings (pixel steps, single pixels) fold into the last rectangle.
-  if (!dirty.empty()) {
-    RECT& last = dirty.back();
-    if (r.left >= last.left && r.right <= last.right && r.top >= last.top &&
-        r.bottom <= last.bottom)
-      return;
-    if (dirty.size() >= 64) {
-      UnionRect(&last, &last, &r);
-      return;
-    }
-  }
-  dirty.push_back(r);
+  if (!tw || !tw->surface) return nullptr;
+  return &tw->surface->dirty;
+}
+
+void MarkWindowDrawn(HWND window, const RECT& r) {
+  if (std::vector<RECT>* dirty = WindowDirtyList(window)) gdi::AddDirty(*dirty, r);
 }
 
 }  // namespace win::user

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal.h"
 #include "platform/internal/handle_table.h"
 #include "platform/internal/live.h"
 #include "platform/kernel/kernel.h"
@@ -245,6 +246,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     user::InsertTopLevel(h);
     user::CreateSurfaceFor(*raw);
   }
+  gdi::InvalidateTargets();
 
   CREATESTRUCT cs;
   cs.lpCreateParams = param;
@@ -324,6 +326,7 @@ BOOL DestroyWindow(HWND window) {
   } else {
     std::erase(user::topLevel, window);
     user::DestroySurfaceOf(*w);
+    gdi::InvalidateTargets();
     if (user::activeWindow == window) {
       user::activeWindow = HWND();
       HWND next = w->owner;
@@ -335,6 +338,7 @@ BOOL DestroyWindow(HWND window) {
     }
   }
   user::Table().Remove(window.value);
+  gdi::InvalidateTargets();
   --internal::live.windows;
   return TRUE;
 }
@@ -360,7 +364,10 @@ LONG SetWindowLong(HWND window, int index, LONG value) {
   if (!w) return 0;
   LONG old = GetWindowLong(window, index);
   switch (index) {
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+    case GWL_STYLE:
+      w->style = static_cast<DWORD>(value);
+      gdi::InvalidateTargets();  // a child made top-level, or the reverse, draws elsewhere
+      break;
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
     default:
       if (index >= 0 && index + 4 <= static_cast<int>(w->extra.size()))
@@ -708,6 +715,7 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
       w->rect = r;
       user::ResizeSurfaceOf(*w);
     }
+    gdi::InvalidateTargets();
     if (sized)
       SendMessage(
           window, WM_SIZE, 0,
