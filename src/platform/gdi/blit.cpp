@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/gdi/internal.h"
+#include "platform/internal/bands.h"
 
 namespace win {
 namespace {
@@ -25,6 +26,9 @@ uint32_t Combine(DWORD rop, uint32_t dst, uint32_t src, uint32_t pat) {
     default: return src;
   }
 }
+
+// A copy this large is split across threads.
+constexpr size_t kSplitPixels = size_t{1} << 20;
 
 bool UsesSource(DWORD rop) {
   return rop != PATCOPY && rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT;
@@ -70,7 +74,15 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     uint32_t* to = dt.pixels + static_cast<size_t>(dy0) * dt.stride + dx0;
     const uint32_t* from = st.pixels + static_cast<size_t>(sy0) * st.stride + sx0;
     if (!sameBuffer) {
-      for (int k = 0; k < h; ++k, to += dt.stride, from += st.stride) std::memcpy(to, from, bytes);
+      const auto rows = [&](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k)
+          std::memcpy(to + k * dt.stride, from + k * st.stride, bytes);
+      };
+      // Screenfuls (start-up, repaints) go faster on a few cores; tiles stay on this thread.
+      if (static_cast<size_t>(w) * h >= kSplitPixels)
+        internal::InBands(static_cast<size_t>(h), 64, rows);
+      else
+        rows(0, static_cast<size_t>(h));
     } else {
       bool upward = sy0 < dy0;
       for (int k = 0; k < h; ++k) {

@@ -1,6 +1,8 @@
 // Raster operations on small bitmaps, with exact pixels.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/platform_fixture.h"
 
 using namespace win;
@@ -64,6 +66,34 @@ TEST_F(GdiTest, BitBltWithinOneBitmapSurvivesOverlap) {
   for (int y = 1; y < 10; ++y) EXPECT_EQ(GetPixel(c.dc, 0, y), RGB(0, (y - 1) * 20, 0)) << y;
   BitBlt(c.dc, 1, 0, 9, 10, c.dc, 0, 0, SRCCOPY);
   for (int y = 1; y < 10; ++y) EXPECT_EQ(GetPixel(c.dc, 1, y), RGB(0, (y - 1) * 20, 0)) << y;
+}
+
+TEST_F(GdiTest, AScreenfulBitBltCopiesEveryRowAndClipsLikeASmallOne) {
+  // Large enough to be split across threads; every pixel distinct, so a row copied twice,
+  // skipped or shifted shows.
+  const int w = 1300, h = 1000;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  HBITMAP source = CreateBitmapFromPixels(w, h, pixels);
+  HDC screen = GetDC(HWND());
+  HBITMAP dest = CreateCompatibleBitmap(screen, w, h);
+  ReleaseDC(HWND(), screen);
+  HDC s = CreateCompatibleDC(HDC()), d = CreateCompatibleDC(HDC());
+  SelectObject(s, source);
+  SelectObject(d, dest);
+  ASSERT_TRUE(BitBlt(d, 3, -2, w, h, s, 0, 0, SRCCOPY));
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      COLORREF want = x < 3 || y >= h - 2 ? RGB(0, 0, 0) : GetPixel(s, x - 3, y + 2);
+      wrong += GetPixel(d, x, y) != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  DeleteDC(s);
+  DeleteDC(d);
+  DeleteObject(source);
+  DeleteObject(dest);
 }
 
 TEST_F(GdiTest, LineToLeavesTheEndPointUndrawn) {
