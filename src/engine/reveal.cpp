@@ -2,6 +2,12 @@
 // so the picture stands whole when the pass's last move ends. Random probing first; towards the
 // end a precomputed interleaved list (or, for plain darkening, an inward spiral) takes over, so
 // no unit waits for a long scan.
+//
+// A step works in two halves: it picks its units (random draws, scans, state counts, thresholds,
+// phase changes) into a short batch and then paints the batch in the same order. Picking never
+// looks at a pixel and painting never looks at a state, so the result is that of painting unit
+// by unit, while the painting loop's pixel reads, all independent, overlap in the CPU instead of
+// waiting for one cache miss after another.
 #include "engine/reveal.h"
 
 #include <cstring>
@@ -39,12 +45,29 @@ struct Threshold {
 };
 constexpr Threshold kThresholds[] = {{32761, 60000, 181}, {19881, 35000, 141}, {10000, 20000, 100},
                                      {2500, 5000, 50},    {400, 800, 20},      {100, 200, 10}};
+constexpr uint32_t kHighestThreshold = 32761;
 
 struct Surfaces {
   HDC screen;
   HDC copy;
   HDC picture;
 };
+
+bool Fading(Writer writer) {
+  return writer == Writer::Blend || writer == Writer::FadeToHalf;
+}
+
+// Division by a 16-bit divisor as a multiply: with m = 2^32 / d + 1, (n * m) >> 32 is n / d
+// exactly for every n and d below 2^16 (the error n * (m * d - 2^32) / 2^32 stays below 1).
+struct Divisor {
+  uint32_t d = 1;
+  uint64_t m = (uint64_t(1) << 32) + 1;
+  explicit Divisor(uint32_t divisor = 1) : d(divisor), m((uint64_t(1) << 32) / divisor + 1) {}
+  uint32_t Quotient(uint32_t n) const { return static_cast<uint32_t>((n * m) >> 32); }
+  uint32_t Remainder(uint32_t n) const { return n - Quotient(n) * d; }
+};
+
+// --- state bytes ---
 
 int8_t* StateByte(uint16_t x, uint16_t y) {
   int b = 0;
@@ -58,6 +81,39 @@ int BandsInUse() {
   while (n < kBandCount && bandFirstRow[n] < pictureHeight) ++n;
   return n;
 }
+
+// The bands as one step sees them. Every band but the last holds the same number of rows, so a
+// row's band is a quotient; a layout made otherwise is searched row by row.
+struct StateMap {
+  int bands = 1;
+  uint16_t width = 1;
+  bool even = false;
+  Divisor rowsPerBand;
+
+  StateMap() {
+    bands = BandsInUse();
+    width = pictureWidth;
+    const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
+    even = bandFirstRow[0] == 0 && rows > 0;
+    for (int b = 1; even && b < bands; ++b) {
+      const int held = bandFirstRow[b + 1] - bandFirstRow[b];
+      even = b < bands - 1 ? held == rows : held <= rows;
+    }
+    if (even) rowsPerBand = Divisor(rows);
+  }
+
+  int BandOf(uint16_t y) const {
+    if (even) return static_cast<int>(rowsPerBand.Quotient(y));
+    int b = 0;
+    while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
+    return b;
+  }
+
+  int8_t* At(uint16_t x, uint16_t y) const {
+    const int b = BandOf(y);
+    return bandData[b] + uint32_t(y - bandFirstRow[b]) * width + x;
+  }
+};
 
 // Offset of the first state byte below limit in p[from, to), or to. Eight states at a time:
 // states are 0..limit and limit is at most 128, so a word has a byte below limit exactly when
@@ -78,11 +134,10 @@ uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
 
 // The first pixel at or after (x, y) in scan order, wrapping at the end, whose state is below
 // limit; false when there is none.
-bool NextUnfinished(uint16_t* x, uint16_t* y, int limit) {
-  const uint16_t w = pictureWidth;
-  const int bands = BandsInUse();
-  int b = 0;
-  while (b < bands - 1 && *y >= bandFirstRow[b + 1]) ++b;
+bool NextUnfinished(const StateMap& map, uint16_t* x, uint16_t* y, int limit) {
+  const uint16_t w = map.width;
+  const int bands = map.bands;
+  const int b = map.BandOf(*y);
   const uint32_t start = uint32_t(*y - bandFirstRow[b]) * w + *x;
   for (int k = 0; k <= bands; ++k) {
     const int band = (b + k) % bands;
@@ -97,6 +152,8 @@ bool NextUnfinished(uint16_t* x, uint16_t* y, int limit) {
   }
   return false;
 }
+
+// --- colours ---
 
 // Rounded-up reciprocals 2^32 / n + 1: for dividends below 2^14 and n up to 64, multiplying by
 // one and shifting gives the truncated quotient exactly, without a division per channel.
@@ -141,32 +198,140 @@ COLORREF NewColor(Writer writer, COLORREF picture, COLORREF current, uint16_t le
   return picture;
 }
 
-// Paints picture pixel (x, y) onto the tile planned for its screen cell, wherever that tile is.
-void WritePixel(const Surfaces& s, Writer writer, uint16_t x, uint16_t y, uint16_t level) {
-  const uint16_t sx = static_cast<uint16_t>(x + pictureScreenX);
-  const uint16_t sy = static_cast<uint16_t>(y + pictureScreenY);
-  const uint16_t column = sx / grid.tileWidth, row = sy / grid.tileHeight;
-  // The strip right of or below the grid belongs to no tile.
-  if (column >= grid.columns || row >= grid.rows) return;
-  const uint16_t t = grid.plannedCells[column][row];
-  if (t == 0) return;
-  const COLORREF p = GetPixel(s.picture, x + pictureSourceX, y + pictureSourceY);
-  const bool reads = writer == Writer::Blend || writer == Writer::FadeToHalf;
-  const int ox = sx % grid.tileWidth, oy = sy % grid.tileHeight;
-  if (t == slidingTile) {
-    HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
-    COLORREF d = reads ? GetPixel(s.copy, ox, oy) : 0;
-    SetPixel(s.copy, ox, oy, NewColor(writer, p, d, level));
-    SelectObject(s.copy, previous);
-    return;
+// --- painting ---
+
+struct Unit {
+  uint16_t x, y, level;
+};
+
+// Units picked and not yet painted. Small enough to stay in the first-level cache, large enough
+// for a step's usual quota.
+constexpr int kBatchUnits = 128;
+
+enum class Place : uint8_t { Nowhere, Window, SlidingTile };
+
+// Where a batch's units land and what they read and write there.
+struct Spot {
+  Place place;
+  bool readLate;  // its pixel was written earlier in the batch: read it after that write
+  int px, py;     // window and copy, or the sliding tile's bitmap
+  COLORREF picture, current;
+};
+
+// Keys of the pixels a batch writes on the window, to see a pixel written twice: a bit filter
+// first, the earlier keys only when its bit is set.
+class WrittenPixels {
+ public:
+  bool SeenBefore(uint32_t key) {
+    const uint32_t bit = (key * 0x9E3779B1u) >> (32 - kFilterLog2);
+    uint64_t& word = filter_[bit / 64];
+    const uint64_t mask = uint64_t(1) << (bit % 64);
+    bool seen = false;
+    if (word & mask)
+      for (int k = 0; k < count_ && !seen; ++k) seen = keys_[k] == key;
+    word |= mask;
+    keys_[count_++] = key;
+    return seen;
   }
-  const int px = grid.tileColumn[t] * grid.tileWidth + ox;
-  const int py = grid.tileRow[t] * grid.tileHeight + oy;
-  COLORREF d = reads ? GetPixel(s.copy, px, py) : 0;
-  const COLORREF color = NewColor(writer, p, d, level);
-  SetPixel(s.screen, px, py, color);
-  SetPixel(s.copy, px, py, color);
+
+ private:
+  static constexpr int kFilterLog2 = 10;
+  uint64_t filter_[(1 << kFilterLog2) / 64] = {};
+  uint32_t keys_[kBatchUnits];
+  int count_ = 0;
+};
+
+// Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
+// now, in the order given: the same colours as one unit at a time, with the reads made first.
+void PaintUnits(const Surfaces& s, Writer writer, const Unit* units, int count) {
+  const Divisor byWidth(grid.tileWidth), byHeight(grid.tileHeight);
+  const bool reads = Fading(writer);
+  Spot spots[kBatchUnits];
+  bool sliding = false;
+  for (int i = 0; i < count; ++i) {
+    Spot& spot = spots[i];
+    spot.place = Place::Nowhere;
+    spot.readLate = false;
+    const uint16_t sx = static_cast<uint16_t>(units[i].x + pictureScreenX);
+    const uint16_t sy = static_cast<uint16_t>(units[i].y + pictureScreenY);
+    const uint32_t column = byWidth.Quotient(sx), row = byHeight.Quotient(sy);
+    // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
+    if (column >= grid.columns || row >= grid.rows) continue;
+    const uint16_t t = grid.plannedCells[column][row];
+    if (t == 0) continue;
+    const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
+    if (t == slidingTile) {
+      spot.place = Place::SlidingTile;
+      spot.px = ox;
+      spot.py = oy;
+      sliding = true;
+    } else {
+      spot.place = Place::Window;
+      spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
+      spot.py = grid.tileRow[t] * grid.tileHeight + oy;
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    if (spots[i].place != Place::Nowhere)
+      spots[i].picture =
+          GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+  if (reads) {
+    WrittenPixels written;
+    for (int i = 0; i < count; ++i) {
+      Spot& spot = spots[i];
+      if (spot.place != Place::Window) continue;
+      spot.readLate = written.SeenBefore(uint32_t(spot.py) << 16 | uint32_t(spot.px));
+      if (!spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    Spot& spot = spots[i];
+    if (spot.place != Place::Window) continue;
+    if (spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
+    const COLORREF color = NewColor(writer, spot.picture, reads ? spot.current : 0, units[i].level);
+    SetPixel(s.screen, spot.px, spot.py, color);
+    SetPixel(s.copy, spot.px, spot.py, color);
+  }
+  // The sliding tile's bitmap is a surface of its own, so its units keep their order among
+  // themselves only; the slide shows the tile on the screen after the step.
+  if (!sliding) return;
+  HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
+  if (!previous) return;
+  for (int i = 0; i < count; ++i) {
+    const Spot& spot = spots[i];
+    if (spot.place != Place::SlidingTile) continue;
+    const COLORREF d = reads ? GetPixel(s.copy, spot.px, spot.py) : 0;
+    SetPixel(s.copy, spot.px, spot.py, NewColor(writer, spot.picture, d, units[i].level));
+  }
+  SelectObject(s.copy, previous);
 }
+
+// The units a step has picked, painted whenever the batch fills and when the step ends.
+class Batch {
+ public:
+  Batch(const Surfaces& s, Writer writer) : surfaces_(s), writer_(writer) {}
+  ~Batch() { Paint(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Add(uint16_t x, uint16_t y, uint16_t level) {
+    units_[count_++] = Unit{x, y, level};
+    if (count_ == kBatchUnits) Paint();
+  }
+
+ private:
+  void Paint() {
+    if (count_) PaintUnits(surfaces_, writer_, units_, count_);
+    count_ = 0;
+  }
+
+  const Surfaces& surfaces_;
+  Writer writer_;
+  Unit units_[kBatchUnits];
+  int count_ = 0;
+};
+
+// --- picking ---
 
 void SetPhase(uint16_t phase) {
   if (phase == revealPhase) return;
@@ -174,29 +339,28 @@ void SetPhase(uint16_t phase) {
   seam::TraceEvent("phase").Int("phase", phase).Emit();
 }
 
-bool Fading(Writer writer) {
-  return writer == Writer::Blend || writer == Writer::FadeToHalf;
-}
-
-void Spiral(const Surfaces& s);
+void Spiral(const StateMap& map, Batch& batch);
 
 // Random probing: a random pixel, or the next unfinished one after it in scan order.
 void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
-  const uint16_t w = pictureWidth, h = pictureHeight;
+  const StateMap map;
+  const Divisor byWidth(pictureWidth), byHeight(pictureHeight);
   const bool quarterRule = writer == Writer::Halve;
+  Batch batch(s, writer);
   for (uint16_t q = 0; q < revealQuota; ++q) {
-    uint16_t x = static_cast<uint16_t>(unsigned(RandomNumber()) % w);
-    uint16_t y = static_cast<uint16_t>(unsigned(RandomNumber()) % h);
-    // Units left but every pixel finished: the counts are off; end the pass.
-    if (!NextUnfinished(&x, &y, limit)) {
-      revealRemaining = 0;
-      SetPhase(revealPhase + 2);
-      return;
+    uint16_t x = static_cast<uint16_t>(byWidth.Remainder(unsigned(RandomNumber())));
+    uint16_t y = static_cast<uint16_t>(byHeight.Remainder(unsigned(RandomNumber())));
+    int8_t* state = map.At(x, y);
+    if (*state >= static_cast<int>(limit)) {
+      // Units left but every pixel finished: the counts are off; end the pass.
+      if (!NextUnfinished(map, &x, &y, limit)) {
+        revealRemaining = 0;
+        SetPhase(revealPhase + 2);
+        return;
+      }
+      state = map.At(x, y);
     }
-    int8_t* state = StateByte(x, y);
-    const uint16_t level = static_cast<uint16_t>(*state + 1);
-    ++*state;
-    WritePixel(s, writer, x, y, level);
+    batch.Add(x, y, static_cast<uint16_t>(++*state));
     if (--revealRemaining == 0) {
       SetPhase(revealPhase + 2);
       return;
@@ -204,11 +368,12 @@ void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
     if (quarterRule) {
       if (revealRemaining <= revealTotal / 4) {
         SetPhase(11);
-        Spiral(s);
+        Spiral(map, batch);
         return;
       }
       continue;
     }
+    if (revealRemaining > kHighestThreshold) continue;
     for (const Threshold& row : kThresholds) {
       if (revealRemaining == row.remaining && revealTotal > row.total) {
         BuildRevealList(limit, row.k);
@@ -222,16 +387,14 @@ void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
 void TakeFromList(const Surfaces& s, Writer writer) {
   // Only a list that was built holds the units; nothing else may index it.
   if (!revealListX || !revealListY || revealRemaining > uint32_t(kRevealListEntries)) return;
+  const StateMap map;
+  const bool fading = Fading(writer);
+  Batch batch(s, writer);
   for (uint16_t q = 0; q < revealQuota; ++q) {
     const uint32_t p = revealRemaining - 1;
     const uint16_t x = revealListX[p], y = revealListY[p];
-    if (Fading(writer)) {
-      int8_t* state = StateByte(x, y);
-      WritePixel(s, writer, x, y, static_cast<uint16_t>(*state + 1));
-      ++*state;
-    } else {
-      WritePixel(s, writer, x, y, 0);
-    }
+    // The plain reveal leaves the states alone.
+    batch.Add(x, y, fading ? static_cast<uint16_t>(++*map.At(x, y)) : 0);
     if (--revealRemaining == 0) {
       SetPhase(revealPhase + 1);
       return;
@@ -281,7 +444,7 @@ bool AdvanceSpiral() {
 }
 
 // Darkens the pixels that random probing left, outside in.
-void Spiral(const Surfaces& s) {
+void Spiral(const StateMap& map, Batch& batch) {
   for (uint16_t q = 0; q < revealQuota; ++q) {
     for (;;) {
       if (!AdvanceSpiral()) {
@@ -289,16 +452,18 @@ void Spiral(const Surfaces& s) {
         SetPhase(12);
         return;
       }
-      if (spiralX < pictureWidth && spiralY < pictureHeight && PixelState(spiralX, spiralY) <= 0)
+      if (spiralX < pictureWidth && spiralY < pictureHeight && *map.At(spiralX, spiralY) <= 0)
         break;
     }
-    WritePixel(s, Writer::Halve, spiralX, spiralY, 0);
+    batch.Add(spiralX, spiralY, 0);
     if (--revealRemaining == 0) {
       SetPhase(12);
       return;
     }
   }
 }
+
+// --- steps ---
 
 // Runs `body` with the picture selected into the picture context.
 template <typename Body>
@@ -308,9 +473,10 @@ void WithPicture(HDC pictureDc, Body body) {
   SelectObject(pictureDc, previous);
 }
 
-// A pass without bands or units has nothing to paint.
+// A pass without bands, units or tiles has nothing to paint.
 bool Ready() {
-  return bandData[0] != nullptr && revealRemaining != 0 && pictureWidth && pictureHeight;
+  return bandData[0] != nullptr && revealRemaining != 0 && pictureWidth && pictureHeight &&
+         grid.tileWidth && grid.tileHeight;
 }
 
 void DarkenStepFaded(const Surfaces& s) {
@@ -326,10 +492,12 @@ void DarkenStepFaded(const Surfaces& s) {
 void DarkenStepPlain(const Surfaces& s) {
   if (revealPhase > 11 || !Ready()) return;
   WithPicture(s.picture, [&] {
-    if (revealPhase == 10)
+    if (revealPhase == 10) {
       Probe(s, 1, Writer::Halve);
-    else
-      Spiral(s);
+    } else {
+      Batch batch(s, Writer::Halve);
+      Spiral(StateMap(), batch);
+    }
   });
 }
 
