@@ -3,14 +3,15 @@
 // smallest and the largest tile.
 //
 // BM_PictureMove: whole moves (SlideNextTile) one after another through the planned passes,
-// timed move by move; units_per_move and unit_ns (the move's time less the same move's drawing
-// without reveal work, per unit) split the move into the slide's drawing and the reveal.
-// Arguments: tile width; 0 reveal pass, 1 darkening pass; 1 to leave the reveal out (quota 0).
+// timed move by move. Arguments: tile width; 0 reveal pass, 1 darkening pass; 1 to leave the
+// reveal out (quota 0). A row with the reveal and its drawing-only twin make the same moves, so
+// (move_us - the twin's move_us) / units_per_move is a unit's cost inside moves.
 // BM_RevealStep: the reveal step alone on the saver's contexts, per unit, in each phase.
 #include "engine/reveal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -175,11 +176,15 @@ void MoveArgs(benchmark::internal::Benchmark* b) {
       for (int drawingOnly : {0, 1}) b->Args({tile, darkening, drawingOnly});
 }
 
-// The step alone, on the window's context, a context with the copy and a spare one, with a
-// quota of 1000 units a call. Phase 0 and 10 probe at random from cleared states (the early
-// part of a pass), phase 1 takes the list of K = 181, phase 11 is the darkening's list.
+// The step alone, per unit, on the contexts the slide hands it (the window's context, a memory
+// context with the copy, a spare one, both with the black pen) while a tile next to the hole
+// slides, with the quota the planning gave the pass. Arguments: the phase (0 and 10 probe at
+// random, 1 takes the reveal's list of K = 181, 11 the darkening's) and, for probing, how far
+// the phase has got in percent: early on every probe meets an unfinished pixel, late in the
+// phase most probes scan on from a finished one.
 void BM_RevealStep(benchmark::State& state) {
   const uint16_t phase = static_cast<uint16_t>(state.range(0));
+  const int progress = static_cast<int>(state.range(1));
   PictureSaver saver;
   if (!saver.Start(96)) {
     state.SkipWithError("no saver");
@@ -188,15 +193,39 @@ void BM_RevealStep(benchmark::State& state) {
   saver.Plan(phase >= 10);
   HDC dc = GetDC(saver.window);
   HDC copy = CreateCompatibleDC(dc), spare = CreateCompatibleDC(dc);
+  HGDIOBJ copyPen = SelectObject(copy, GetStockObject(BLACK_PEN));
+  HGDIOBJ sparePen = SelectObject(spare, GetStockObject(BLACK_PEN));
   HGDIOBJ previous = SelectObject(copy, screenCopy);
+  const int holeColumn = grid.tileColumn[0], holeRow = grid.tileRow[0];
+  slidingTile = grid.cells[holeColumn > 0 ? holeColumn - 1 : holeColumn + 1][holeRow];
   const uint32_t total = revealTotal;
+  const uint16_t quota = revealQuota;
   const uint16_t limit = phase >= 10 ? darkenSteps : saverSettings.numFade;
+  const uint16_t start = phase >= 10 ? 10 : 0;
+  auto step = [&] { RevealStepFaded(dc, copy, spare); };
+
+  // The states as probing leaves them `progress` percent into the phase.
+  std::vector<std::vector<int8_t>> states(kBandCount);
+  uint32_t remaining = total;
+  if (phase % 10 == 0 && progress > 0) {
+    const uint32_t target = total - uint32_t(uint64_t(total) * progress / 100);
+    while (revealRemaining > target && revealPhase == start) {
+      revealQuota = static_cast<uint16_t>(std::min<uint32_t>(revealRemaining - target, 60000));
+      step();
+    }
+    remaining = revealRemaining;
+  }
+  for (int band = 0; band < kBandCount && bandData[band]; ++band)
+    states[band].assign(bandData[band], bandData[band] + bandBytes[band]);
+
   uint64_t units = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    ClearPixelStates();
-    revealRemaining = total;
-    SetRevealPhase(phase >= 10 ? 10 : 0);
+    for (int band = 0; band < kBandCount && bandData[band]; ++band)
+      std::memcpy(bandData[band], states[band].data(), bandBytes[band]);
+    revealRemaining = remaining;
+    SetRevealPhase(start);
+    revealQuota = quota;
     if (phase % 10 == 1) {
       // 32761 units left, spread as probing leaves them: a few pixels evenly apart with every
       // step left and one with the rest, all others finished.
@@ -213,20 +242,24 @@ void BM_RevealStep(benchmark::State& state) {
             static_cast<int8_t>(j < whole ? 0 : limit - rest);
       }
       revealRemaining = 32761;
-      movePlan.stepsDone = 0;
+      // The switch comes after the steps that probing took for the units before it.
+      movePlan.stepsDone = (total - 32761) / quota;
       BuildRevealList(limit, 181);
     }
-    revealQuota = 1000;
     const uint32_t before = revealRemaining;
     state.ResumeTiming();
-    for (int k = 0; k < 30; ++k) RevealStepFaded(dc, copy, spare);
+    for (int k = 0; k < 1000 && revealPhase % 10 == phase % 10; ++k) step();
     units += before - revealRemaining;
   }
   // Seconds per unit, shown by the rate's inverse: kIsRate divides by the timed seconds.
   state.counters["unit_ns"] = benchmark::Counter(
       double(units) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["quota"] = revealQuota;
   state.SetItemsProcessed(int64_t(units));
+  slidingTile = 0;
   SelectObject(copy, previous);
+  SelectObject(copy, copyPen);
+  SelectObject(spare, sparePen);
   DeleteDC(copy);
   DeleteDC(spare);
   ReleaseDC(saver.window, dc);
@@ -290,7 +323,14 @@ BENCHMARK(BM_PictureMove)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
-BENCHMARK(BM_RevealStep)->Arg(0)->Arg(1)->Arg(10)->Arg(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RevealStep)
+    ->Args({0, 0})
+    ->Args({0, 90})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({10, 90})
+    ->Args({11, 0})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChooseLargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
