@@ -73,16 +73,15 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     const size_t bytes = static_cast<size_t>(w) * 4;
     uint32_t* to = dt.pixels + static_cast<size_t>(dy0) * dt.stride + dx0;
     const uint32_t* from = st.pixels + static_cast<size_t>(sy0) * st.stride + sx0;
-    if (!sameBuffer) {
-      const auto rows = [&](size_t first, size_t last) {
+    if (!sameBuffer && static_cast<size_t>(w) * h < kSplitPixels) {
+      for (int k = 0; k < h; ++k, to += dt.stride, from += st.stride) std::memcpy(to, from, bytes);
+    } else if (!sameBuffer) {
+      // Screenfuls (start-up, repaints) go faster on a few cores.
+      const size_t toStride = dt.stride, fromStride = st.stride;
+      internal::InBands(static_cast<size_t>(h), 64, [=](size_t first, size_t last) {
         for (size_t k = first; k < last; ++k)
-          std::memcpy(to + k * dt.stride, from + k * st.stride, bytes);
-      };
-      // Screenfuls (start-up, repaints) go faster on a few cores; tiles stay on this thread.
-      if (static_cast<size_t>(w) * h >= kSplitPixels)
-        internal::InBands(static_cast<size_t>(h), 64, rows);
-      else
-        rows(0, static_cast<size_t>(h));
+          std::memcpy(to + k * toStride, from + k * fromStride, bytes);
+      });
     } else {
       bool upward = sy0 < dy0;
       for (int k = 0; k < h; ++k) {
