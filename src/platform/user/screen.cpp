@@ -2,6 +2,7 @@
 // composition of both that a screen context and a new window's first contents read.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/gdi/internal.h"
 #include "platform/user/internal.h"
@@ -9,7 +10,9 @@
 namespace win::user {
 namespace {
 
-std::vector<uint32_t> desktop;
+// Not a vector: the capture overwrites every pixel, so filling it with zeros first would only
+// cost a pass over a screenful of fresh memory.
+std::unique_ptr<uint32_t[]> desktop;
 int desktopWidth = 0, desktopHeight = 0;
 
 // Copies the part of a source picture (sw x sh, placed at sx,sy on the screen) that falls in the
@@ -27,8 +30,19 @@ void CopyOverlap(std::vector<uint32_t>& out, int width, int height, int x0, int 
 
 // What the screen shows in a region now: the desktop, then each shown window from the bottom.
 void CopyRegion(std::vector<uint32_t>& out, int width, int height, int x0, int y0) {
-  out.assign(static_cast<size_t>(width) * height, 0);
-  CopyOverlap(out, width, height, x0, y0, desktop.data(), desktopWidth, desktopHeight, 0, 0);
+  if (x0 >= 0 && y0 >= 0 && x0 + width <= desktopWidth && y0 + height <= desktopHeight) {
+    // The desktop covers it all (the saver's window): its rows go straight in, with no zeros
+    // written first.
+    out.clear();
+    out.reserve(static_cast<size_t>(width) * height);
+    for (int y = y0; y < y0 + height; ++y) {
+      const uint32_t* row = &desktop[static_cast<size_t>(y) * desktopWidth + x0];
+      out.insert(out.end(), row, row + width);
+    }
+  } else {
+    out.assign(static_cast<size_t>(width) * height, 0);
+    CopyOverlap(out, width, height, x0, y0, desktop.get(), desktopWidth, desktopHeight, 0, 0);
+  }
   const std::vector<HWND>& tops = TopLevelWindows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = Find(*it);
@@ -49,15 +63,16 @@ void InitScreen() {
   ResetWindowManager();
   const backend::Driver& d = backend::CurrentDriver();
   d.screenSize(&desktopWidth, &desktopHeight);
-  desktop.assign(static_cast<size_t>(desktopWidth) * desktopHeight, 0);
-  if (!d.captureDesktop(desktop.data(), desktopWidth, desktopHeight))
-    std::fill(desktop.begin(), desktop.end(), 0);
+  size_t count = static_cast<size_t>(std::max(desktopWidth, 0)) * std::max(desktopHeight, 0);
+  desktop.reset(new uint32_t[count]);
+  if (!d.captureDesktop(desktop.get(), desktopWidth, desktopHeight))
+    std::fill(desktop.get(), desktop.get() + count, 0u);
 }
 
 void ComposeScreen(std::vector<uint32_t>& pixels, int* width, int* height) {
   *width = desktopWidth;
   *height = desktopHeight;
-  pixels = desktop;
+  pixels.assign(desktop.get(), desktop.get() + static_cast<size_t>(desktopWidth) * desktopHeight);
   const std::vector<HWND>& tops = TopLevelWindows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = Find(*it);

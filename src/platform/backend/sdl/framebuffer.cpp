@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/internal.h"
+#include "platform/internal/bands.h"
 
 namespace win::sdl {
 namespace {
@@ -23,9 +24,12 @@ void CopyRect(const uint32_t* pixels, int stride, SDL_Surface* fb, const SDL_Rec
   uint8_t* dst = static_cast<uint8_t*>(fb->pixels) + static_cast<size_t>(r.y) * fb->pitch +
                  static_cast<size_t>(r.x) * fb->format->BytesPerPixel;
   if (SameLayout(fb->format->format)) {
-    for (int y = 0; y < r.h; ++y)
-      std::memcpy(dst + static_cast<size_t>(y) * fb->pitch, src + static_cast<size_t>(y) * stride,
-                  static_cast<size_t>(r.w) * 4);
+    // A screenful (the first frame) is shared out among a few threads; a tile's rows are not.
+    internal::InBands(
+        static_cast<size_t>(r.h), std::max(1, (1 << 18) / r.w), [&](size_t first, size_t last) {
+          for (size_t y = first; y < last; ++y)
+            std::memcpy(dst + y * fb->pitch, src + y * stride, static_cast<size_t>(r.w) * 4);
+        });
     return;
   }
   SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, stride * 4, fb->format->format, dst,
@@ -38,6 +42,7 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
                     int height, const backend::PresentRect* rects, int count) {
   SurfaceState* s = FindSurface(id);
   if (!s || !pixels || count <= 0) return;
+  ReleaseSpareBlocks();
   // Fetched every time: SDL makes a new one after the window changed size.
   SDL_Surface* fb = SDL_GetWindowSurface(s->window);
   if (!fb) return;
@@ -54,7 +59,10 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
     shown.push_back(r);
   }
   if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
-  if (!shown.empty() && s->visible)
+  if (shown.empty() || !s->visible) return;
+  s->presented = true;
+  if (!PresentThroughCapture(s->window, pixels, stride, shown.data(),
+                             static_cast<int>(shown.size())))
     SDL_UpdateWindowSurfaceRects(s->window, shown.data(), static_cast<int>(shown.size()));
 }
 
@@ -77,7 +85,9 @@ void PrepareFramebuffer(SDL_Window* window) {
 
 void Reshow(backend::SurfaceId id) {
   SurfaceState* s = FindSurface(id);
-  if (!s || !s->visible) return;
+  // A window just mapped is exposed before its first frame, which the layer presents whole
+  // anyway; showing the empty framebuffer first would flash black.
+  if (!s || !s->visible || !s->presented) return;
   SDL_Surface* fb = SDL_GetWindowSurface(s->window);
   if (fb) SDL_UpdateWindowSurface(s->window);
 }

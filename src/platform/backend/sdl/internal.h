@@ -23,6 +23,8 @@ struct SurfaceState {
   SDL_Window* window = nullptr;
   uint32_t flags = 0;  // backend::SurfaceFlags
   bool visible = false;
+  // Something has been shown from the framebuffer: before that it holds nothing worth showing.
+  bool presented = false;
 };
 
 struct State {
@@ -41,6 +43,7 @@ struct State {
   uint32_t focusAsked = 0;
   uint32_t focusAskedAt = 0;
   SDL_Cursor* waitCursor = nullptr;
+  bool waitWanted = false;  // the layer asked for the hourglass
 };
 extern State state;
 
@@ -81,7 +84,23 @@ void PrepareFramebuffer(SDL_Window* window);
 void Reshow(backend::SurfaceId id);
 
 // --- capture.cpp ---
+// Begins taking the desktop's image on a thread and a connection of its own, so that it is
+// ready by the time the layer asks; called once the display is known to open.
+void StartCapture();
+// Waits for a capture still under way and drops it, and the segment kept for the first frame.
+void FinishCapture();
 bool CaptureDesktop(uint32_t* pixels, int width, int height);
+// Shows the rectangles of the window through the capture's shared memory, which the X server
+// has already mapped: once, for the first frame. False when it did not (the caller presents).
+bool PresentThroughCapture(SDL_Window* window, const uint32_t* pixels, int stride,
+                           const SDL_Rect* rects, int count);
+
+// --- large_blocks.cpp ---
+// Maps `count` blocks of `bytes` ahead, on threads of their own, for the first large
+// allocations to take (the screen-sized buffers of the start).
+void ReserveLargeBlocks(size_t bytes, int count);
+// Start-up is over: blocks made ahead and not taken are given back.
+void ReleaseSpareBlocks();
 
 // --- events.cpp ---
 bool PollEvent(backend::Event* event);

@@ -90,6 +90,18 @@ void TakeFocus(SDL_Window* window) {
   state.focusAskedAt = Ticks();
 }
 
+bool AnySurfaceVisible() {
+  for (auto& [id, s] : state.surfaces)
+    if (s.visible) return true;
+  return false;
+}
+
+void ApplyWaitCursor() {
+  bool on = state.waitWanted;
+  if (on && !state.waitCursor) state.waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  SDL_SetCursor(on && state.waitCursor ? state.waitCursor : SDL_GetDefaultCursor());
+}
+
 void SetGrab(SDL_Window* window, bool on) {
   SDL_SetWindowMouseGrab(window, on ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowKeyboardGrab(window, on ? SDL_TRUE : SDL_FALSE);
@@ -111,6 +123,13 @@ bool OpenVideo(std::string* reason) {
     *reason = std::string("cannot open display \"") + name + "\"";
     return false;
   }
+  // Nothing of ours is on the screen yet: the desktop can be taken while SDL starts. The
+  // buffers a screenful needs (the desktop, the saver's window and two bitmaps of its engine)
+  // are mapped meanwhile.
+  int screen = DefaultScreen(state.x);
+  ReserveLargeBlocks(
+      static_cast<size_t>(DisplayWidth(state.x, screen)) * DisplayHeight(state.x, screen) * 4, 4);
+  StartCapture();
   // Without the x11 driver forced SDL would fall back silently to an off-screen one.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -123,6 +142,7 @@ bool OpenVideo(std::string* reason) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *reason = SDL_GetError();
+    FinishCapture();
     XCloseDisplay(state.x);
     state.x = nullptr;
     return false;
@@ -133,6 +153,7 @@ bool OpenVideo(std::string* reason) {
 }
 
 void CloseVideo() {
+  FinishCapture();
   for (auto& [id, s] : state.surfaces) SDL_DestroyWindow(s.window);
   state.surfaces.clear();
   if (state.waitCursor) SDL_FreeCursor(state.waitCursor);
@@ -204,6 +225,7 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
   }
   // Mapping waits for the X server, so the window is viewable when the grab is asked for.
   SDL_ShowWindow(s->window);
+  if (state.waitWanted && !state.waitCursor) ApplyWaitCursor();
   if (s->flags & backend::SurfaceGrab) {
     TakeFocus(s->window);
     GrabInput(id);
@@ -324,8 +346,12 @@ void ShowCursor(bool visible) {
 }
 
 void WaitCursor(bool on) {
-  if (on && !state.waitCursor) state.waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-  SDL_SetCursor(on && state.waitCursor ? state.waitCursor : SDL_GetDefaultCursor());
+  state.waitWanted = on;
+  // A cursor's shape shows only over our own windows. Making the hourglass reads the cursor
+  // theme from disk, which the saver, busy with its first frame and no window shown yet, need
+  // not wait for: it is made when a window shows while the wait still holds.
+  if (on && !state.waitCursor && !AnySurfaceVisible()) return;
+  ApplyWaitCursor();
 }
 
 }  // namespace win::sdl
