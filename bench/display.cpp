@@ -3,6 +3,11 @@
 //
 // Xlib is loaded at run time (this program links only the headless side of the tree). The
 // binary is looked for next to this program; BILDSVEP_BENCH_SECONDS shortens the CPU runs.
+//
+// The CPU runs hold the saver's start clock with BILDSVEP_START_TICKS (read by the real
+// backend: the tick count stands at that value until the program first waits), so its random
+// seed, and with it the tile size, is the same on every run: a start at 14 gives 128-pixel wide
+// tiles at 1920x1080 (15 columns of 128x120). The tile width seen on the screen is reported.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
@@ -153,10 +158,27 @@ struct Server {
     return shown;
   }
 
-  pid_t StartSaver() {
-    return Spawn({BuildDir() + "/bildsvep", "/s"},
-                 {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + runtime,
-                  "HOME=" + runtime});
+  // Width of the first tile of the top row: its light top edge runs to the dark corner pixel.
+  // 0 when the row does not start with a tile (the hole is there).
+  int FirstTileWidth(int width) {
+    XImage* img = x.getImage(dpy, DefaultRootWindow(dpy), 0, 0, width, 1, 0xFFFFFF, ZPixmap);
+    if (!img) return 0;
+    auto light = [&](int i) {
+      unsigned long p = XGetPixel(img, i, 0);
+      return p == 0xC0C0C0 || p == 0xFFFFFF;
+    };
+    int w = 0;
+    while (w < width && light(w)) ++w;
+    XDestroyImage(img);
+    return w ? w + 1 : 0;
+  }
+
+  // startTicks: the saver's clock at start (see above); 0 leaves it free.
+  pid_t StartSaver(uint32_t startTicks = 0) {
+    std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime,
+                                    "XDG_CONFIG_HOME=" + runtime, "HOME=" + runtime};
+    if (startTicks) env.push_back("BILDSVEP_START_TICKS=" + std::to_string(startTicks));
+    return Spawn({BuildDir() + "/bildsvep", "/s"}, env);
   }
 };
 
@@ -210,11 +232,14 @@ void RunningCpu(benchmark::State& state) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
+  constexpr uint32_t kTiles128 = 14;
   for (auto _ : state) {
-    pid_t saver = server.StartSaver();
+    pid_t saver = server.StartSaver(kTiles128);
     auto start = Clock::now();
     while (!server.TilesShown(width) && Clock::now() - start < std::chrono::seconds(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Read before the first move (a timer tick later) can cross the top row.
+    int tileWidth = server.FirstTileWidth(width);
     // Start-up is over; measure the saver running on its own.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     double saver0 = CpuSeconds(saver), server0 = CpuSeconds(server.pid);
@@ -227,6 +252,7 @@ void RunningCpu(benchmark::State& state) {
     state.counters["saver_cpu_per_s"] = saverCpu / wall;
     state.counters["xserver_cpu_per_s"] = serverCpu / wall;
     state.counters["together_cpu_per_s"] = (saverCpu + serverCpu) / wall;
+    state.counters["tile_width"] = tileWidth;
   }
 }
 

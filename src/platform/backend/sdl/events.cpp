@@ -3,6 +3,7 @@
 // the clock.
 #include <time.h>
 
+#include <cstdlib>
 #include <deque>
 
 #include "platform/backend/sdl/internal.h"
@@ -213,6 +214,45 @@ uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scancode) {
   return 0xFF;
 }
 
+namespace {
+
+uint64_t MonotonicMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+// For measurements that must see the same run every time (the benchmarks):
+// BILDSVEP_START_TICKS=n holds the clock at n until the program first waits for input, and
+// lets it run on from n after that. What the program takes from the tick count while it starts
+// (its random seed, and through it the size of the tiles) is then the same on every run.
+struct StartClock {
+  bool fixed = false;
+  uint32_t value = 0;
+  bool running = false;
+  uint64_t origin = 0;
+};
+
+StartClock& Start() {
+  static StartClock clock = [] {
+    StartClock c;
+    if (const char* v = std::getenv("BILDSVEP_START_TICKS"); v && *v) {
+      char* end = nullptr;
+      unsigned long n = std::strtoul(v, &end, 10);
+      if (end && !*end) c.fixed = true, c.value = static_cast<uint32_t>(n);
+    }
+    return c;
+  }();
+  return clock;
+}
+
+void ClockRunsOn() {
+  StartClock& c = Start();
+  if (c.fixed && !c.running) c.running = true, c.origin = MonotonicMs();
+}
+
+}  // namespace
+
 bool PollEvent(backend::Event* event) {
   SDL_Event ev;
   while (pending.empty() && SDL_PollEvent(&ev)) Translate(ev);
@@ -223,6 +263,7 @@ bool PollEvent(backend::Event* event) {
 }
 
 void WaitEvent(bool hasDeadline, uint32_t deadline) {
+  ClockRunsOn();
   while (pending.empty()) {
     int timeout = -1;
     if (hasDeadline) {
@@ -240,11 +281,10 @@ void WaitEvent(bool hasDeadline, uint32_t deadline) {
 }
 
 uint32_t Ticks() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  uint64_t ms =
-      static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
+  const StartClock& c = Start();
+  if (!c.fixed) return static_cast<uint32_t>(MonotonicMs());
+  if (!c.running) return c.value;
+  return c.value + static_cast<uint32_t>(MonotonicMs() - c.origin);
 }
 
 }  // namespace win::sdl
