@@ -53,7 +53,7 @@ struct Surfaces {
   HDC picture;
 };
 
-bool Fading(Writer writer) {
+constexpr bool Fading(Writer writer) {
   return writer == Writer::Blend || writer == Writer::FadeToHalf;
 }
 
@@ -62,10 +62,16 @@ bool Fading(Writer writer) {
 struct Divisor {
   uint32_t d = 1;
   uint64_t m = (uint64_t(1) << 32) + 1;
-  explicit Divisor(uint32_t divisor = 1) : d(divisor), m((uint64_t(1) << 32) / divisor + 1) {}
   uint32_t Quotient(uint32_t n) const { return static_cast<uint32_t>((n * m) >> 32); }
   uint32_t Remainder(uint32_t n) const { return n - Quotient(n) * d; }
 };
+
+// The multiplier is itself a division, so each use keeps its own and makes it anew only when
+// the divisor changes (a new picture or grid), not at every step.
+const Divisor& DivisorFor(Divisor* kept, uint32_t d) {
+  if (kept->d != d) *kept = Divisor{d, (uint64_t(1) << 32) / d + 1};
+  return *kept;
+}
 
 // --- state bytes ---
 
@@ -88,7 +94,7 @@ struct StateMap {
   int bands = 1;
   uint16_t width = 1;
   bool even = false;
-  Divisor rowsPerBand;
+  const Divisor* rowsPerBand = nullptr;
 
   StateMap() {
     bands = BandsInUse();
@@ -99,11 +105,12 @@ struct StateMap {
       const int held = bandFirstRow[b + 1] - bandFirstRow[b];
       even = b < bands - 1 ? held == rows : held <= rows;
     }
-    if (even) rowsPerBand = Divisor(rows);
+    static Divisor kept;
+    if (even) rowsPerBand = &DivisorFor(&kept, rows);
   }
 
   int BandOf(uint16_t y) const {
-    if (even) return static_cast<int>(rowsPerBand.Quotient(y));
+    if (even) return static_cast<int>(rowsPerBand->Quotient(y));
     int b = 0;
     while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
     return b;
@@ -166,29 +173,32 @@ struct ReciprocalTable {
 };
 constexpr ReciprocalTable kReciprocal;
 
-// Per channel (d * D + P) / (d + 1).
-COLORREF Mix(COLORREF current, COLORREF target, uint32_t d) {
+// Per channel (d * D + P) / (d + 1), by division: only for more steps than the table holds.
+COLORREF MixByDivision(COLORREF current, COLORREF target, uint32_t d) {
   COLORREF out = 0;
-  if (d + 1 > kReciprocals) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
-      out |= ((d * dc + pc) / (d + 1)) << shift;
-    }
-    return out;
-  }
-  const uint64_t reciprocal = kReciprocal.value[d + 1];
   for (int shift = 0; shift < 24; shift += 8) {
     const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
-    out |= static_cast<COLORREF>(((d * dc + pc) * reciprocal) >> 32) << shift;
+    out |= ((d * dc + pc) / (d + 1)) << shift;
   }
   return out;
+}
+
+// Per channel (d * D + P) / (d + 1).
+inline COLORREF Mix(COLORREF current, COLORREF target, uint32_t d) {
+  if (d + 1 > kReciprocals) return MixByDivision(current, target, d);
+  const uint64_t reciprocal = kReciprocal.value[d + 1];
+  auto channel = [&](int shift) {
+    const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
+    return static_cast<COLORREF>(((d * dc + pc) * reciprocal) >> 32) << shift;
+  };
+  return channel(0) | channel(8) | channel(16);
 }
 
 COLORREF Halve(COLORREF color) {
   return (color >> 1) & 0x7F7F7F;
 }
 
-COLORREF NewColor(Writer writer, COLORREF picture, COLORREF current, uint16_t level) {
+inline COLORREF NewColor(Writer writer, COLORREF picture, COLORREF current, uint16_t level) {
   switch (writer) {
     case Writer::Copy: return picture;
     case Writer::Halve: return Halve(picture);
@@ -243,9 +253,13 @@ class WrittenPixels {
 
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
 // now, in the order given: the same colours as one unit at a time, with the reads made first.
-void PaintUnits(const Surfaces& s, Writer writer, const Unit* units, int count) {
-  const Divisor byWidth(grid.tileWidth), byHeight(grid.tileHeight);
-  const bool reads = Fading(writer);
+// One routine per writer, so that the writer's choices are made once, not per unit.
+template <Writer writer>
+void PaintUnits(const Surfaces& s, const Unit* units, int count) {
+  static Divisor keptWidth, keptHeight;
+  const Divisor& byWidth = DivisorFor(&keptWidth, grid.tileWidth);
+  const Divisor& byHeight = DivisorFor(&keptHeight, grid.tileHeight);
+  constexpr bool reads = Fading(writer);
   Spot spots[kBatchUnits];
   bool sliding = false;
   for (int i = 0; i < count; ++i) {
@@ -271,18 +285,14 @@ void PaintUnits(const Surfaces& s, Writer writer, const Unit* units, int count) 
       spot.py = grid.tileRow[t] * grid.tileHeight + oy;
     }
   }
-  for (int i = 0; i < count; ++i)
-    if (spots[i].place != Place::Nowhere)
-      spots[i].picture =
-          GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
-  if (reads) {
-    WrittenPixels written;
-    for (int i = 0; i < count; ++i) {
-      Spot& spot = spots[i];
-      if (spot.place != Place::Window) continue;
-      spot.readLate = written.SeenBefore(uint32_t(spot.py) << 16 | uint32_t(spot.px));
-      if (!spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
-    }
+  WrittenPixels written;
+  for (int i = 0; i < count; ++i) {
+    Spot& spot = spots[i];
+    if (spot.place == Place::Nowhere) continue;
+    spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+    if (!reads || spot.place != Place::Window) continue;
+    spot.readLate = written.SeenBefore(uint32_t(spot.py) << 16 | uint32_t(spot.px));
+    if (!spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
   }
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
@@ -321,7 +331,14 @@ class Batch {
 
  private:
   void Paint() {
-    if (count_) PaintUnits(surfaces_, writer_, units_, count_);
+    if (count_) {
+      switch (writer_) {
+        case Writer::Copy: PaintUnits<Writer::Copy>(surfaces_, units_, count_); break;
+        case Writer::Halve: PaintUnits<Writer::Halve>(surfaces_, units_, count_); break;
+        case Writer::Blend: PaintUnits<Writer::Blend>(surfaces_, units_, count_); break;
+        case Writer::FadeToHalf: PaintUnits<Writer::FadeToHalf>(surfaces_, units_, count_); break;
+      }
+    }
     count_ = 0;
   }
 
@@ -344,7 +361,9 @@ void Spiral(const StateMap& map, Batch& batch);
 // Random probing: a random pixel, or the next unfinished one after it in scan order.
 void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
   const StateMap map;
-  const Divisor byWidth(pictureWidth), byHeight(pictureHeight);
+  static Divisor keptWidth, keptHeight;
+  const Divisor& byWidth = DivisorFor(&keptWidth, pictureWidth);
+  const Divisor& byHeight = DivisorFor(&keptHeight, pictureHeight);
   const bool quarterRule = writer == Writer::Halve;
   Batch batch(s, writer);
   for (uint16_t q = 0; q < revealQuota; ++q) {
