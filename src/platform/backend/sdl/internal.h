@@ -96,7 +96,7 @@ bool PresentThroughCapture(SDL_Window* window, const uint32_t* pixels, int strid
                            const SDL_Rect* rects, int count);
 
 // --- large_blocks.cpp ---
-// Maps `count` blocks of `bytes` ahead, on threads of their own, for the first large
+// Maps `count` blocks of `bytes` ahead, on a thread of their own, for the first large
 // allocations to take (the screen-sized buffers of the start).
 void ReserveLargeBlocks(size_t bytes, int count);
 // Start-up is over: blocks made ahead and not taken are given back.

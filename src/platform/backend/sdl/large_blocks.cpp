@@ -2,7 +2,7 @@
 // (the desktop, the window's pixels, two bitmaps of the engine) and are filled at once. Faulted
 // in 4 KiB at a time by the thread that fills them, they were most of the start-up.
 //
-// So a few blocks of the screen's size are mapped in 2 MiB pages by threads of their own while
+// So a few blocks of the screen's size are mapped in 2 MiB pages by a thread of their own while
 // SDL starts and the desktop is captured, when the program has nothing else to do, and the
 // first large allocations take them. Other large blocks ask for 2 MiB pages and are mapped by a
 // few threads together before they are handed out. Only the real binary links this file.
@@ -113,6 +113,7 @@ void ReserveLargeBlocks(size_t bytes, int count) {
   if (bytes < kLargeBlock) return;
   spareReleased = false;
   size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  unsigned made = 0;  // the slots mapped here, one bit each
   for (int i = 0; i < count && i < kSlots; ++i) {
     Slot& s = slots[i];
     if (s.state.load() != kEmpty) continue;
@@ -130,22 +131,31 @@ void ReserveLargeBlocks(size_t bytes, int count) {
 #endif
     s.base = reinterpret_cast<void*>(begin);
     s.size = size;
+    made |= 1u << i;
   }
-  // Mapped in only once all are made. The touch leaves contents as they are, so a block may be
-  // taken and filled while its thread still runs.
-  for (Slot& s : slots) {
-    if (!s.base || s.state.load() != kEmpty) continue;
-    s.holders = 2;
-    try {
-      std::thread([&s] {
-        uintptr_t base = reinterpret_cast<uintptr_t>(s.base);
-        Populate(base, base + s.size);
-        LetGo(s);
-      }).detach();
-    } catch (...) {
-      s.holders = 1;  // not mapped ahead: it faults in as it is filled
+  if (!made) return;
+  // Mapped in only once all are made, by one thread in the order the blocks are taken: more
+  // threads faulting at once only slowed each other (and the X server, busy with the capture).
+  // The touch leaves contents as they are, so a block may be taken and filled meanwhile.
+  for (int i = 0; i < kSlots; ++i) {
+    if (!(made & 1u << i)) continue;
+    slots[i].holders = 2;
+    slots[i].state = kFree;
+  }
+  auto mapIn = [made] {
+    for (int i = 0; i < kSlots; ++i) {
+      if (!(made & 1u << i)) continue;
+      uintptr_t base = reinterpret_cast<uintptr_t>(slots[i].base);
+      Populate(base, base + slots[i].size);
+      LetGo(slots[i]);
     }
-    s.state = kFree;
+  };
+  try {
+    std::thread(mapIn).detach();
+  } catch (...) {
+    // Not mapped ahead: they fault in as they are filled.
+    for (int i = 0; i < kSlots; ++i)
+      if (made & 1u << i) LetGo(slots[i]);
   }
 }
 
