@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -299,7 +300,8 @@ bool CaptureDesktop(uint32_t* pixels, int width, int height) {
 }
 
 bool PresentThroughCapture(SDL_Window* window, const uint32_t* pixels, int stride,
-                           const SDL_Rect* rects, int count) {
+                           const SDL_Rect* rects, int count,
+                           const std::function<void()>& meanwhile) {
   if (!firstFrame.owner) return false;
   // Used once, whatever happens.
   Shot shot = firstFrame;
@@ -336,6 +338,9 @@ bool PresentThroughCapture(SDL_Window* window, const uint32_t* pixels, int strid
     for (int k = 0; k < count; ++k)
       XShmPutImage(d, target, gc, img, rects[k].x, rects[k].y, rects[k].x, rects[k].y, rects[k].w,
                    rects[k].h, False);
+    // The server copies the frame in while we go on.
+    XFlush(d);
+    meanwhile();
     return true;
   });
   XFreeGC(d, gc);

@@ -49,21 +49,34 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
   int w = std::min(width, fb->w), h = std::min(height, fb->h);
   std::vector<SDL_Rect> shown;
   shown.reserve(count);
-  if (SDL_MUSTLOCK(fb) && SDL_LockSurface(fb) != 0) return;
   for (int k = 0; k < count; ++k) {
     int x0 = std::max(0, rects[k].x), y0 = std::max(0, rects[k].y);
     int x1 = std::min(w, rects[k].x + rects[k].w), y1 = std::min(h, rects[k].y + rects[k].h);
-    if (x1 <= x0 || y1 <= y0) continue;
-    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-    CopyRect(pixels, stride, fb, r);
-    shown.push_back(r);
+    if (x1 > x0 && y1 > y0) shown.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
   }
-  if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
-  if (shown.empty() || !s->visible) return;
+  if (shown.empty()) return;
+  bool copied = false, locked = true;
+  auto copy = [&] {
+    if (copied) return;
+    copied = true;
+    if (SDL_MUSTLOCK(fb) && SDL_LockSurface(fb) != 0) {
+      locked = false;
+      return;
+    }
+    for (const SDL_Rect& r : shown) CopyRect(pixels, stride, fb, r);
+    if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
+  };
+  if (!s->visible) {
+    copy();
+    return;
+  }
   s->presented = true;
-  if (!PresentThroughCapture(s->window, pixels, stride, shown.data(),
-                             static_cast<int>(shown.size())))
-    SDL_UpdateWindowSurfaceRects(s->window, shown.data(), static_cast<int>(shown.size()));
+  // The framebuffer is kept up to date all the same: SDL shows it again after an exposure.
+  if (PresentThroughCapture(s->window, pixels, stride, shown.data(), static_cast<int>(shown.size()),
+                            copy))
+    return;
+  copy();
+  if (locked) SDL_UpdateWindowSurfaceRects(s->window, shown.data(), static_cast<int>(shown.size()));
 }
 
 void PrepareFramebuffer(SDL_Window* window) {

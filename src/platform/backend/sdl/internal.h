@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -91,9 +92,11 @@ void StartCapture();
 void FinishCapture();
 bool CaptureDesktop(uint32_t* pixels, int width, int height);
 // Shows the rectangles of the window through the capture's shared memory, which the X server
-// has already mapped: once, for the first frame. False when it did not (the caller presents).
+// has already mapped: once, for the first frame. `meanwhile` runs while the server takes the
+// frame in. False when it did not show them (the caller presents; `meanwhile` may have run).
 bool PresentThroughCapture(SDL_Window* window, const uint32_t* pixels, int stride,
-                           const SDL_Rect* rects, int count);
+                           const SDL_Rect* rects, int count,
+                           const std::function<void()>& meanwhile);
 
 // --- large_blocks.cpp ---
 // Maps `count` blocks of `bytes` ahead, on a thread of their own, for the first large
