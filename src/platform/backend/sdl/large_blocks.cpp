@@ -21,6 +21,12 @@
 namespace {
 
 constexpr size_t kLargeBlock = size_t{4} << 20;
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's own allocator stays: it must see every block to check it.
+constexpr bool kReplacesAllocator = false;
+#else
+constexpr bool kReplacesAllocator = true;
+#endif
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 constexpr uintptr_t kPage = 4096;
 
@@ -91,7 +97,7 @@ bool GiveBackSlot(void* p) {
   return false;
 }
 
-void* Allocate(size_t n) {
+[[maybe_unused]] void* Allocate(size_t n) {
   if (n >= kLargeBlock)
     if (void* p = TakeSlot(n)) return p;
   void* p = std::malloc(n ? n : 1);
@@ -100,7 +106,7 @@ void* Allocate(size_t n) {
   return p;
 }
 
-void Free(void* p) {
+[[maybe_unused]] void Free(void* p) {
   if (p && GiveBackSlot(p)) return;
   std::free(p);
 }
@@ -110,7 +116,7 @@ void Free(void* p) {
 namespace win::sdl {
 
 void ReserveLargeBlocks(size_t bytes, int count) {
-  if (bytes < kLargeBlock) return;
+  if (bytes < kLargeBlock || !kReplacesAllocator) return;
   spareReleased = false;
   size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   unsigned made = 0;  // the slots mapped here, one bit each
@@ -169,6 +175,7 @@ void ReleaseSpareBlocks() {
 
 }  // namespace win::sdl
 
+#ifndef __SANITIZE_ADDRESS__
 void* operator new(size_t n) {
   return Allocate(n);
 }
@@ -187,3 +194,4 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
   Free(p);
 }
+#endif
