@@ -62,9 +62,15 @@ constexpr bool Fading(Writer writer) {
 struct Divisor {
   uint32_t d = 1;
   uint64_t m = (uint64_t(1) << 32) + 1;
-  uint32_t Quotient(uint32_t n) const { return static_cast<uint32_t>((n * m) >> 32); }
-  uint32_t Remainder(uint32_t n) const { return n - Quotient(n) * d; }
 };
+
+uint32_t Quotient(const Divisor& v, uint32_t n) {
+  return static_cast<uint32_t>((n * v.m) >> 32);
+}
+
+uint32_t Remainder(const Divisor& v, uint32_t n) {
+  return n - Quotient(v, n) * v.d;
+}
 
 // The multiplier is itself a division, so each use keeps its own and makes it anew only when
 // the divisor changes (a new picture or grid), not at every step.
@@ -91,36 +97,35 @@ int BandsInUse() {
 // The bands as one step sees them. Every band but the last holds the same number of rows, so a
 // row's band is a quotient; a layout made otherwise is searched row by row.
 struct StateMap {
-  int bands = 1;
-  uint16_t width = 1;
-  bool even = false;
-  const Divisor* rowsPerBand = nullptr;
-
-  StateMap() {
-    bands = BandsInUse();
-    width = pictureWidth;
-    const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
-    even = bandFirstRow[0] == 0 && rows > 0;
-    for (int b = 1; even && b < bands; ++b) {
-      const int held = bandFirstRow[b + 1] - bandFirstRow[b];
-      even = b < bands - 1 ? held == rows : held <= rows;
-    }
-    static Divisor kept;
-    if (even) rowsPerBand = &DivisorFor(&kept, rows);
-  }
-
-  int BandOf(uint16_t y) const {
-    if (even) return static_cast<int>(rowsPerBand->Quotient(y));
-    int b = 0;
-    while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
-    return b;
-  }
-
-  int8_t* At(uint16_t x, uint16_t y) const {
-    const int b = BandOf(y);
-    return bandData[b] + uint32_t(y - bandFirstRow[b]) * width + x;
-  }
+  int bands;
+  uint16_t width;
+  const Divisor* rowsPerBand;  // null: search
 };
+
+StateMap MapStates() {
+  StateMap map{BandsInUse(), pictureWidth, nullptr};
+  const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
+  bool even = bandFirstRow[0] == 0 && rows > 0;
+  for (int b = 1; even && b < map.bands; ++b) {
+    const int held = bandFirstRow[b + 1] - bandFirstRow[b];
+    even = b < map.bands - 1 ? held == rows : held <= rows;
+  }
+  static Divisor kept;
+  if (even) map.rowsPerBand = &DivisorFor(&kept, rows);
+  return map;
+}
+
+int BandOf(const StateMap& map, uint16_t y) {
+  if (map.rowsPerBand) return static_cast<int>(Quotient(*map.rowsPerBand, y));
+  int b = 0;
+  while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
+  return b;
+}
+
+int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
+  const int b = BandOf(map, y);
+  return bandData[b] + uint32_t(y - bandFirstRow[b]) * map.width + x;
+}
 
 // Offset of the first state byte below limit in p[from, to), or to. Eight states at a time:
 // states are 0..limit and limit is at most 128, so a word has a byte below limit exactly when
@@ -144,7 +149,7 @@ uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
 bool NextUnfinished(const StateMap& map, uint16_t* x, uint16_t* y, int limit) {
   const uint16_t w = map.width;
   const int bands = map.bands;
-  const int b = map.BandOf(*y);
+  const int b = BandOf(map, *y);
   const uint32_t start = uint32_t(*y - bandFirstRow[b]) * w + *x;
   for (int k = 0; k <= bands; ++k) {
     const int band = (b + k) % bands;
@@ -230,26 +235,24 @@ struct Spot {
 
 // Keys of the pixels a batch writes on the window, to see a pixel written twice: a bit filter
 // first, the earlier keys only when its bit is set.
-class WrittenPixels {
- public:
-  bool SeenBefore(uint32_t key) {
-    const uint32_t bit = (key * 0x9E3779B1u) >> (32 - kFilterLog2);
-    uint64_t& word = filter_[bit / 64];
-    const uint64_t mask = uint64_t(1) << (bit % 64);
-    bool seen = false;
-    if (word & mask)
-      for (int k = 0; k < count_ && !seen; ++k) seen = keys_[k] == key;
-    word |= mask;
-    keys_[count_++] = key;
-    return seen;
-  }
-
- private:
-  static constexpr int kFilterLog2 = 10;
-  uint64_t filter_[(1 << kFilterLog2) / 64] = {};
-  uint32_t keys_[kBatchUnits];
-  int count_ = 0;
+constexpr int kFilterLog2 = 10;
+struct WrittenPixels {
+  uint64_t filter[(1 << kFilterLog2) / 64];
+  uint32_t keys[kBatchUnits];
+  int count;
 };
+
+bool SeenBefore(WrittenPixels* written, uint32_t key) {
+  const uint32_t bit = (key * 0x9E3779B1u) >> (32 - kFilterLog2);
+  uint64_t& word = written->filter[bit / 64];
+  const uint64_t mask = uint64_t(1) << (bit % 64);
+  bool seen = false;
+  if (word & mask)
+    for (int k = 0; k < written->count && !seen; ++k) seen = written->keys[k] == key;
+  word |= mask;
+  written->keys[written->count++] = key;
+  return seen;
+}
 
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
 // now, in the order given: the same colours as one unit at a time, with the reads made first.
@@ -268,7 +271,7 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     spot.readLate = false;
     const uint16_t sx = static_cast<uint16_t>(units[i].x + pictureScreenX);
     const uint16_t sy = static_cast<uint16_t>(units[i].y + pictureScreenY);
-    const uint32_t column = byWidth.Quotient(sx), row = byHeight.Quotient(sy);
+    const uint32_t column = Quotient(byWidth, sx), row = Quotient(byHeight, sy);
     // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
     if (column >= grid.columns || row >= grid.rows) continue;
     const uint16_t t = grid.plannedCells[column][row];
@@ -286,12 +289,14 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     }
   }
   WrittenPixels written;
+  std::memset(written.filter, 0, sizeof written.filter);
+  written.count = 0;
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
     if (spot.place == Place::Nowhere) continue;
     spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
     if (!reads || spot.place != Place::Window) continue;
-    spot.readLate = written.SeenBefore(uint32_t(spot.py) << 16 | uint32_t(spot.px));
+    spot.readLate = SeenBefore(&written, uint32_t(spot.py) << 16 | uint32_t(spot.px));
     if (!spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
   }
   for (int i = 0; i < count; ++i) {
@@ -316,37 +321,32 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   SelectObject(s.copy, previous);
 }
 
-// The units a step has picked, painted whenever the batch fills and when the step ends.
-class Batch {
- public:
-  Batch(const Surfaces& s, Writer writer) : surfaces_(s), writer_(writer) {}
-  ~Batch() { Paint(); }
-  Batch(const Batch&) = delete;
-  Batch& operator=(const Batch&) = delete;
-
-  void Add(uint16_t x, uint16_t y, uint16_t level) {
-    units_[count_++] = Unit{x, y, level};
-    if (count_ == kBatchUnits) Paint();
-  }
-
- private:
-  void Paint() {
-    if (count_) {
-      switch (writer_) {
-        case Writer::Copy: PaintUnits<Writer::Copy>(surfaces_, units_, count_); break;
-        case Writer::Halve: PaintUnits<Writer::Halve>(surfaces_, units_, count_); break;
-        case Writer::Blend: PaintUnits<Writer::Blend>(surfaces_, units_, count_); break;
-        case Writer::FadeToHalf: PaintUnits<Writer::FadeToHalf>(surfaces_, units_, count_); break;
-      }
-    }
-    count_ = 0;
-  }
-
-  const Surfaces& surfaces_;
-  Writer writer_;
-  Unit units_[kBatchUnits];
-  int count_ = 0;
+// The units a step has picked and not yet painted.
+struct Batch {
+  const Surfaces* surfaces;
+  Writer writer;
+  int count;
+  Unit units[kBatchUnits];
 };
+
+void PaintBatch(Batch* batch) {
+  const Surfaces& s = *batch->surfaces;
+  const int n = batch->count;
+  batch->count = 0;
+  if (n == 0) return;
+  switch (batch->writer) {
+    case Writer::Copy: return PaintUnits<Writer::Copy>(s, batch->units, n);
+    case Writer::Halve: return PaintUnits<Writer::Halve>(s, batch->units, n);
+    case Writer::Blend: return PaintUnits<Writer::Blend>(s, batch->units, n);
+    case Writer::FadeToHalf: return PaintUnits<Writer::FadeToHalf>(s, batch->units, n);
+  }
+}
+
+// A full batch is painted at once; the step paints the rest when its picking ends.
+void AddUnit(Batch* batch, uint16_t x, uint16_t y, uint16_t level) {
+  batch->units[batch->count++] = Unit{x, y, level};
+  if (batch->count == kBatchUnits) PaintBatch(batch);
+}
 
 // --- picking ---
 
@@ -356,20 +356,19 @@ void SetPhase(uint16_t phase) {
   seam::TraceEvent("phase").Int("phase", phase).Emit();
 }
 
-void Spiral(const StateMap& map, Batch& batch);
+void PickFromSpiral(const StateMap& map, Batch* batch);
 
 // Random probing: a random pixel, or the next unfinished one after it in scan order.
-void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
-  const StateMap map;
+void PickByProbing(Batch* batch, uint16_t limit) {
+  const StateMap map = MapStates();
   static Divisor keptWidth, keptHeight;
   const Divisor& byWidth = DivisorFor(&keptWidth, pictureWidth);
   const Divisor& byHeight = DivisorFor(&keptHeight, pictureHeight);
-  const bool quarterRule = writer == Writer::Halve;
-  Batch batch(s, writer);
+  const bool quarterRule = batch->writer == Writer::Halve;
   for (uint16_t q = 0; q < revealQuota; ++q) {
-    uint16_t x = static_cast<uint16_t>(byWidth.Remainder(unsigned(RandomNumber())));
-    uint16_t y = static_cast<uint16_t>(byHeight.Remainder(unsigned(RandomNumber())));
-    int8_t* state = map.At(x, y);
+    uint16_t x = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
+    uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
+    int8_t* state = StateAt(map, x, y);
     if (*state >= static_cast<int>(limit)) {
       // Units left but every pixel finished: the counts are off; end the pass.
       if (!NextUnfinished(map, &x, &y, limit)) {
@@ -377,9 +376,9 @@ void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
         SetPhase(revealPhase + 2);
         return;
       }
-      state = map.At(x, y);
+      state = StateAt(map, x, y);
     }
-    batch.Add(x, y, static_cast<uint16_t>(++*state));
+    AddUnit(batch, x, y, static_cast<uint16_t>(++*state));
     if (--revealRemaining == 0) {
       SetPhase(revealPhase + 2);
       return;
@@ -387,7 +386,7 @@ void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
     if (quarterRule) {
       if (revealRemaining <= revealTotal / 4) {
         SetPhase(11);
-        Spiral(map, batch);
+        PickFromSpiral(map, batch);
         return;
       }
       continue;
@@ -403,17 +402,16 @@ void Probe(const Surfaces& s, uint16_t limit, Writer writer) {
 }
 
 // Units from the top of the list down.
-void TakeFromList(const Surfaces& s, Writer writer) {
+void PickFromList(Batch* batch) {
   // Only a list that was built holds the units; nothing else may index it.
   if (!revealListX || !revealListY || revealRemaining > uint32_t(kRevealListEntries)) return;
-  const StateMap map;
-  const bool fading = Fading(writer);
-  Batch batch(s, writer);
+  const StateMap map = MapStates();
+  const bool fading = Fading(batch->writer);
   for (uint16_t q = 0; q < revealQuota; ++q) {
     const uint32_t p = revealRemaining - 1;
     const uint16_t x = revealListX[p], y = revealListY[p];
     // The plain reveal leaves the states alone.
-    batch.Add(x, y, fading ? static_cast<uint16_t>(++*map.At(x, y)) : 0);
+    AddUnit(batch, x, y, fading ? static_cast<uint16_t>(++*StateAt(map, x, y)) : 0);
     if (--revealRemaining == 0) {
       SetPhase(revealPhase + 1);
       return;
@@ -463,7 +461,7 @@ bool AdvanceSpiral() {
 }
 
 // Darkens the pixels that random probing left, outside in.
-void Spiral(const StateMap& map, Batch& batch) {
+void PickFromSpiral(const StateMap& map, Batch* batch) {
   for (uint16_t q = 0; q < revealQuota; ++q) {
     for (;;) {
       if (!AdvanceSpiral()) {
@@ -471,10 +469,10 @@ void Spiral(const StateMap& map, Batch& batch) {
         SetPhase(12);
         return;
       }
-      if (spiralX < pictureWidth && spiralY < pictureHeight && *map.At(spiralX, spiralY) <= 0)
+      if (spiralX < pictureWidth && spiralY < pictureHeight && *StateAt(map, spiralX, spiralY) <= 0)
         break;
     }
-    batch.Add(spiralX, spiralY, 0);
+    AddUnit(batch, spiralX, spiralY, 0);
     if (--revealRemaining == 0) {
       SetPhase(12);
       return;
@@ -484,12 +482,22 @@ void Spiral(const StateMap& map, Batch& batch) {
 
 // --- steps ---
 
-// Runs `body` with the picture selected into the picture context.
-template <typename Body>
-void WithPicture(HDC pictureDc, Body body) {
-  HGDIOBJ previous = SelectObject(pictureDc, pictureBitmap);
-  body();
-  SelectObject(pictureDc, previous);
+enum class Source { Probing, List, Spiral };
+
+// One step: its units picked from `source`, then painted, with the picture selected.
+void RunStep(const Surfaces& s, Writer writer, uint16_t limit, Source source) {
+  HGDIOBJ previous = SelectObject(s.picture, pictureBitmap);
+  Batch batch;
+  batch.surfaces = &s;
+  batch.writer = writer;
+  batch.count = 0;
+  switch (source) {
+    case Source::Probing: PickByProbing(&batch, limit); break;
+    case Source::List: PickFromList(&batch); break;
+    case Source::Spiral: PickFromSpiral(MapStates(), &batch); break;
+  }
+  PaintBatch(&batch);
+  SelectObject(s.picture, previous);
 }
 
 // A pass without bands, units or tiles has nothing to paint.
@@ -500,24 +508,12 @@ bool Ready() {
 
 void DarkenStepFaded(const Surfaces& s) {
   if (revealPhase > 11 || !Ready()) return;
-  WithPicture(s.picture, [&] {
-    if (revealPhase == 10)
-      Probe(s, darkenSteps, Writer::FadeToHalf);
-    else
-      TakeFromList(s, Writer::FadeToHalf);
-  });
+  RunStep(s, Writer::FadeToHalf, darkenSteps, revealPhase == 10 ? Source::Probing : Source::List);
 }
 
 void DarkenStepPlain(const Surfaces& s) {
   if (revealPhase > 11 || !Ready()) return;
-  WithPicture(s.picture, [&] {
-    if (revealPhase == 10) {
-      Probe(s, 1, Writer::Halve);
-    } else {
-      Batch batch(s, Writer::Halve);
-      Spiral(StateMap(), batch);
-    }
-  });
+  RunStep(s, Writer::Halve, 1, revealPhase == 10 ? Source::Probing : Source::Spiral);
 }
 
 }  // namespace
@@ -574,22 +570,13 @@ void RevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
   const Surfaces s{screenDc, copyDc, pictureDc};
   if (revealPhase >= 10) return DarkenStepFaded(s);
   if (revealPhase > 1 || !Ready()) return;
-  WithPicture(pictureDc, [&] {
-    if (revealPhase == 0)
-      Probe(s, saverSettings.numFade, Writer::Blend);
-    else
-      TakeFromList(s, Writer::Blend);
-  });
+  RunStep(s, Writer::Blend, saverSettings.numFade,
+          revealPhase == 0 ? Source::Probing : Source::List);
 }
 
 void RevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
   const Surfaces s{screenDc, copyDc, pictureDc};
   if (revealPhase >= 10) return DarkenStepPlain(s);
   if (revealPhase > 1 || !Ready()) return;
-  WithPicture(pictureDc, [&] {
-    if (revealPhase == 0)
-      Probe(s, 1, Writer::Copy);
-    else
-      TakeFromList(s, Writer::Copy);
-  });
+  RunStep(s, Writer::Copy, 1, revealPhase == 0 ? Source::Probing : Source::List);
 }
