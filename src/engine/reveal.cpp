@@ -64,11 +64,11 @@ struct Divisor {
   uint64_t m = (uint64_t(1) << 32) + 1;
 };
 
-uint32_t Quotient(const Divisor& v, uint32_t n) {
+inline uint32_t Quotient(const Divisor& v, uint32_t n) {
   return static_cast<uint32_t>((n * v.m) >> 32);
 }
 
-uint32_t Remainder(const Divisor& v, uint32_t n) {
+inline uint32_t Remainder(const Divisor& v, uint32_t n) {
   return n - Quotient(v, n) * v.d;
 }
 
@@ -115,14 +115,14 @@ StateMap MapStates() {
   return map;
 }
 
-int BandOf(const StateMap& map, uint16_t y) {
+inline int BandOf(const StateMap& map, uint16_t y) {
   if (map.rowsPerBand) return static_cast<int>(Quotient(*map.rowsPerBand, y));
   int b = 0;
   while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
   return b;
 }
 
-int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
+inline int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
   const int b = BandOf(map, y);
   return bandData[b] + uint32_t(y - bandFirstRow[b]) * map.width + x;
 }
@@ -242,7 +242,7 @@ struct WrittenPixels {
   int count;
 };
 
-bool SeenBefore(WrittenPixels* written, uint32_t key) {
+inline bool SeenBefore(WrittenPixels* written, uint32_t key) {
   const uint32_t bit = (key * 0x9E3779B1u) >> (32 - kFilterLog2);
   uint64_t& word = written->filter[bit / 64];
   const uint64_t mask = uint64_t(1) << (bit % 64);
