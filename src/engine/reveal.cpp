@@ -95,30 +95,24 @@ int BandsInUse() {
 }
 
 // The bands as one step sees them. Every band but the last holds the same number of rows, so a
-// row's band is a quotient; a layout made otherwise is searched row by row.
+// row's band is first guessed as a quotient and then checked against the bands' first rows.
 struct StateMap {
   int bands;
   uint16_t width;
-  const Divisor* rowsPerBand;  // null: search
+  const Divisor* rowsPerBand;  // null: the first band has no rows
 };
 
 StateMap MapStates() {
-  StateMap map{BandsInUse(), pictureWidth, nullptr};
-  const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
-  bool even = bandFirstRow[0] == 0 && rows > 0;
-  for (int b = 1; even && b < map.bands; ++b) {
-    const int held = bandFirstRow[b + 1] - bandFirstRow[b];
-    even = b < map.bands - 1 ? held == rows : held <= rows;
-  }
   static Divisor kept;
-  if (even) map.rowsPerBand = &DivisorFor(&kept, rows);
-  return map;
+  const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
+  return StateMap{BandsInUse(), pictureWidth, rows ? &DivisorFor(&kept, rows) : nullptr};
 }
 
 inline int BandOf(const StateMap& map, uint16_t y) {
-  if (map.rowsPerBand) return static_cast<int>(Quotient(*map.rowsPerBand, y));
-  int b = 0;
-  while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
+  int b = map.rowsPerBand ? static_cast<int>(Quotient(*map.rowsPerBand, y)) : 0;
+  if (b > map.bands - 1) b = map.bands - 1;
+  while (b > 0 && y < bandFirstRow[b]) --b;
+  while (b < map.bands - 1 && y >= bandFirstRow[b + 1]) ++b;
   return b;
 }
 
@@ -265,10 +259,12 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   constexpr bool reads = Fading(writer);
   Spot spots[kBatchUnits];
   bool sliding = false;
+  WrittenPixels written;
+  std::memset(written.filter, 0, sizeof written.filter);
+  written.count = 0;
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
     spot.place = Place::Nowhere;
-    spot.readLate = false;
     const uint16_t sx = static_cast<uint16_t>(units[i].x + pictureScreenX);
     const uint16_t sy = static_cast<uint16_t>(units[i].y + pictureScreenY);
     const uint32_t column = Quotient(byWidth, sx), row = Quotient(byHeight, sy);
@@ -277,25 +273,19 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     const uint16_t t = grid.plannedCells[column][row];
     if (t == 0) continue;
     const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
+    spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
     if (t == slidingTile) {
       spot.place = Place::SlidingTile;
       spot.px = ox;
       spot.py = oy;
       sliding = true;
-    } else {
-      spot.place = Place::Window;
-      spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
-      spot.py = grid.tileRow[t] * grid.tileHeight + oy;
+      continue;
     }
-  }
-  WrittenPixels written;
-  std::memset(written.filter, 0, sizeof written.filter);
-  written.count = 0;
-  for (int i = 0; i < count; ++i) {
-    Spot& spot = spots[i];
-    if (spot.place == Place::Nowhere) continue;
-    spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
-    if (!reads || spot.place != Place::Window) continue;
+    spot.place = Place::Window;
+    spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
+    spot.py = grid.tileRow[t] * grid.tileHeight + oy;
+    spot.readLate = false;
+    if (!reads) continue;
     spot.readLate = SeenBefore(&written, uint32_t(spot.py) << 16 | uint32_t(spot.px));
     if (!spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
   }
