@@ -39,15 +39,17 @@ bool UsesSource(DWORD rop) {
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
   gdi::DeviceContext* d = gdi::FindDC(dest);
   if (!d) return FALSE;
-  gdi::Target dt;
-  if (!gdi::ResolveTarget(*d, &dt)) return FALSE;
+  const gdi::Target* dp = gdi::CachedTarget(*d);
+  if (!dp) return FALSE;
   if (width <= 0 || height <= 0) return TRUE;
   if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
 
   gdi::DeviceContext* s = gdi::FindDC(source);
   if (!s) return FALSE;
-  gdi::Target st;
-  if (!gdi::ResolveTarget(*s, &st)) return FALSE;
+  const gdi::Target* sp = gdi::CachedTarget(*s);
+  if (!sp) return FALSE;
+  const gdi::Target& dt = *dp;
+  const gdi::Target& st = *sp;
 
   // Clip the destination, then the source, keeping both in step.
   int dx0 = x + dt.originX, dy0 = y + dt.originY;

@@ -35,8 +35,9 @@ DWORD MoveTo(HDC dc, int x, int y) {
 
 BOOL LineTo(HDC dc, int x, int y) {
   gdi::DeviceContext* d = gdi::FindDC(dc);
-  gdi::Target t;
-  if (!d || !gdi::ResolveTarget(*d, &t)) return FALSE;
+  const gdi::Target* tp = d ? gdi::CachedTarget(*d) : nullptr;
+  if (!tp) return FALSE;
+  const gdi::Target& t = *tp;
   POINT from = d->position;
   d->position = POINT{x, y};
   gdi::Object* pen = gdi::FindObject(d->pen, gdi::ObjectKind::Pen);

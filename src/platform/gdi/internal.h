@@ -113,6 +113,13 @@ inline bool ResolveTarget(const DeviceContext& dc, Target* target) {
   }
   return ResolveTargetAfresh(dc, target);
 }
+// The same, as the context's own cached record; null when it has nowhere to draw. Valid until
+// the next change of windows or bitmaps.
+inline const Target* CachedTarget(const DeviceContext& dc) {
+  if (dc.cachedEpoch == targetEpoch) return &dc.cached;
+  Target t;
+  return ResolveTargetAfresh(dc, &t) ? &dc.cached : nullptr;
+}
 
 // Adds a drawn rectangle to a surface's list. Neighbouring small drawings (pixel steps, single
 // pixels) fold into the last rectangle.

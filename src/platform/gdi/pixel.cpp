@@ -9,13 +9,13 @@ namespace {
 // The buffer pixel a context addresses at (x, y); null when it has nowhere to draw or the point
 // lies outside its clip.
 inline uint32_t* TargetPixel(const gdi::DeviceContext& d, int x, int y, int* px, int* py) {
-  gdi::Target t;
-  if (!gdi::ResolveTarget(d, &t)) return nullptr;
-  *px = x + t.originX;
-  *py = y + t.originY;
-  if (*px < t.clip.left || *px >= t.clip.right || *py < t.clip.top || *py >= t.clip.bottom)
+  const gdi::Target* t = gdi::CachedTarget(d);
+  if (!t) return nullptr;
+  *px = x + t->originX;
+  *py = y + t->originY;
+  if (*px < t->clip.left || *px >= t->clip.right || *py < t->clip.top || *py >= t->clip.bottom)
     return nullptr;
-  return t.pixels + static_cast<size_t>(*py) * t.stride + *px;
+  return t->pixels + static_cast<size_t>(*py) * t->stride + *px;
 }
 
 }  // namespace
