@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -30,25 +31,30 @@ namespace {
 
 // --- X errors ---
 // One handler for the whole run, installed before SDL's own: errors of the connection being
-// watched are noted, all others go on to the handler that was there before. Swapping handlers
-// around each request would race with SDL, which sets its own while the capture runs.
+// watched are noted, all others are reported and survived. Swapping handlers around each
+// request would race with SDL, which sets its own while the capture runs. Xlib's default would
+// end the process: a request that reaches a window just gone (as at the end of a run, when the
+// window manager and SDL still talk about it) must not turn the saver's exit status into 1.
 std::atomic<Display*> watched{nullptr};
 std::atomic<bool> xFailed{false};
-XErrorHandler previousHandler = nullptr;
 
 int NoteError(Display* d, XErrorEvent* e) {
   if (d == watched.load()) {
     xFailed = true;
     return 0;
   }
-  return previousHandler ? previousHandler(d, e) : 0;
+  char text[128] = "";
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "bildsvep: X error ignored: %s (request %d.%d, resource 0x%lx)\n", text,
+               e->request_code, e->minor_code, e->resourceid);
+  return 0;
 }
 
 void InstallErrorHandler() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  previousHandler = XSetErrorHandler(NoteError);
+  XSetErrorHandler(NoteError);
 }
 
 // Runs `call` with X errors of `d` noted instead of ending the process; false when one came.
