@@ -1,7 +1,7 @@
 // The cost of one move: SlideNextTile with all its pixel steps and no picture, on the saver
 // window of the headless backend, beside the floor of the same bytes moved with memcpy (two
 // tile copies and two one-pixel wiping lines per pixel step), measured move by move in the
-// same loop (floor_us, floor_ratio) and on its own (BM_MemcpyFloor).
+// same loop on the saver's own buffers (floor_us, floor_ratio) and on its own (BM_MemcpyFloor).
 //
 // Arguments: screen width, screen height, tile width (the smallest and the largest that the
 // width search can take at that width), and 0 for horizontal moves (tile-width steps) or 1 for
@@ -20,6 +20,7 @@
 #include "engine/planning.h"
 #include "host/startup.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/gdi/internal.h"
 #include "platform/win.h"
 #include "resources/resources.h"
 
@@ -71,16 +72,30 @@ uint8_t NextMove(bool vertical) {
 }
 
 // The same bytes with memcpy: at every pixel step a black line on two screen-sized buffers
-// and the tile copied into both at its new place; the tile goes back and forth by a cell.
+// and the tile copied into both at its new place; the tile goes back and forth by a cell. Beside
+// the moves it works on the saver's own buffers (the window's pixels, screenCopy and the tile's
+// bitmap), so both meet the same caches and pages and the ratio shows the calls' own cost.
 struct MemcpyFloor {
   MemcpyFloor(int width, int height, int tw, int th, bool vertical)
+      : owned(size_t(width) * height * 2 + size_t(tw) * th, 0x123456),
+        width(width),
+        tw(tw),
+        th(th),
+        vertical(vertical),
+        window(owned.data()),
+        copy(window + size_t(width) * height),
+        tile(copy + size_t(width) * height),
+        x0((width / tw / 2) * tw),
+        y0((height / th / 2) * th) {}
+  MemcpyFloor(int width, int height, int tw, int th, bool vertical, uint32_t* window,
+              uint32_t* copy, const uint32_t* tile)
       : width(width),
         tw(tw),
         th(th),
         vertical(vertical),
-        window(size_t(width) * height, 0x123456),
-        copy(window),
-        tile(size_t(tw) * th, 0x654321),
+        window(window),
+        copy(copy),
+        tile(tile),
         x0((width / tw / 2) * tw),
         y0((height / th / 2) * th) {}
 
@@ -88,8 +103,7 @@ struct MemcpyFloor {
     const uint32_t black = 0;
     int x = x0, y = y0;
     for (int s = 0, steps = vertical ? th : tw; s < steps; ++s) {
-      for (std::vector<uint32_t>* surface : {&window, &copy}) {
-        uint32_t* p = surface->data();
+      for (uint32_t* p : {window, copy}) {
         if (vertical) {
           for (int i = 0; i < tw; ++i) std::memcpy(p + size_t(y) * width + x + i, &black, 4);
         } else {
@@ -100,10 +114,9 @@ struct MemcpyFloor {
         y += direction;
       else
         x += direction;
-      for (std::vector<uint32_t>* surface : {&window, &copy}) {
-        uint32_t* p = surface->data();
+      for (uint32_t* p : {window, copy}) {
         for (int j = 0; j < th; ++j)
-          std::memcpy(p + size_t(y + j) * width + x, tile.data() + size_t(j) * tw, size_t(tw) * 4);
+          std::memcpy(p + size_t(y + j) * width + x, tile + size_t(j) * tw, size_t(tw) * 4);
       }
     }
     if (vertical)
@@ -111,8 +124,8 @@ struct MemcpyFloor {
     else
       x0 += direction * tw;
     direction = -direction;
-    benchmark::DoNotOptimize(window.data());
-    benchmark::DoNotOptimize(copy.data());
+    benchmark::DoNotOptimize(window);
+    benchmark::DoNotOptimize(copy);
     benchmark::ClobberMemory();
   }
 
@@ -120,9 +133,12 @@ struct MemcpyFloor {
     return int64_t(vertical ? th : tw) * (2 * tw * th + 2 * (vertical ? tw : th)) * 4;
   }
 
+  std::vector<uint32_t> owned;  // the standalone floor's buffers
   int width, tw, th;
   bool vertical;
-  std::vector<uint32_t> window, copy, tile;
+  uint32_t* window;
+  uint32_t* copy;
+  const uint32_t* tile;
   int x0, y0, direction = 1;
 };
 
@@ -140,7 +156,16 @@ void BM_Move(benchmark::State& state) {
     state.SkipWithError("no saver window with that tile");
     return;
   }
-  MemcpyFloor floor(width, height, grid.tileWidth, grid.tileHeight, vertical);
+  gdi::Target windowPixels;
+  gdi::Bitmap* copyBitmap = gdi::FindBitmap(screenCopy);
+  gdi::Bitmap* tileBitmap = gdi::FindBitmap(slidingTileBitmap);
+  if (!user::WindowTarget(saver.window, true, &windowPixels) || !copyBitmap || !tileBitmap ||
+      windowPixels.stride != width) {
+    state.SkipWithError("the saver's buffers are not as expected");
+    return;
+  }
+  MemcpyFloor floor(width, height, grid.tileWidth, grid.tileHeight, vertical, windowPixels.pixels,
+                    copyBitmap->pixels.data(), tileBitmap->pixels.data());
   using Clock = std::chrono::steady_clock;
   double moveSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
