@@ -4,6 +4,7 @@ into it, Swedish letters included, and Enter (the default button OK) reads the t
 Also: Tab moves the focus through the template's tab stops, and Esc cancels."""
 
 import os
+import subprocess
 import unittest
 
 import xsession as xs
@@ -14,6 +15,10 @@ PROBE = os.path.join(xs.BUILD_DIR, "bildsvep-dialog")
 class DialogEdit(unittest.TestCase):
     def setUp(self):
         self.s = xs.Session(640, 480)
+        # A Swedish keyboard, as the dialog's users have: å, ä and ö are keys of their own.
+        # (Letters outside the keymap make xdotool rebind a key for each, and a client that reads
+        # the key before the new mapping loses the letter: test_keys_and_text covers that path.)
+        subprocess.run(["setxkbmap", "se"], env=self.s.env, check=True, timeout=20)
         self.out = xs.Lines(self.s.start([PROBE, "2003"]).stdout)
         self.assertEqual(self.out.next(10), "ready")
         # The caption bar, dark blue while active, at the dialog's top (34,32 dialog units).
@@ -46,7 +51,6 @@ class DialogEdit(unittest.TestCase):
     def test_typed_text_reads_back(self):
         self.s.xdotool("key", "alt+n")
         self.assertEqual(self.out.next(), "focus 1025")
-        # Lower-case Swedish letters: xdotool types letters outside the keymap by rebinding a key.
         self.s.xdotool("type", "--delay", "80", "Olle ärvde öl på ön")
         self.s.xdotool("key", "BackSpace")
         self.s.xdotool("key", "Return")
