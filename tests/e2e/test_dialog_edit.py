@@ -16,8 +16,8 @@ class DialogEdit(unittest.TestCase):
     def setUp(self):
         self.s = xs.Session(640, 480)
         # A Swedish keyboard, as the dialog's users have: å, ä and ö are keys of their own.
-        # (Letters outside the keymap make xdotool rebind a key for each, and a client that reads
-        # the key before the new mapping loses the letter: test_keys_and_text covers that path.)
+        # Letters outside the keymap would make xdotool rebind a key for each, and a client that
+        # looks the key up after xdotool has put the old mapping back loses the letter.
         subprocess.run(["setxkbmap", "se"], env=self.s.env, check=True, timeout=20)
         self.out = xs.Lines(self.s.start([PROBE, "2003"]).stdout)
         self.assertEqual(self.out.next(10), "ready")

@@ -2,6 +2,7 @@
 the platform's virtual-key codes (WM_SYSKEYDOWN while Alt is down), one WM_CHAR per printable
 character typed, Swedish letters included. Read from bildsvep-window's report of what it gets."""
 
+import subprocess
 import unittest
 
 import xsession as xs
@@ -46,7 +47,10 @@ class KeysAndText(unittest.TestCase):
                 self.assertEqual(self.tool.take(len(expected)), expected)
 
     def test_typed_text(self):
-        # Slowly: xdotool types letters outside the keymap by rebinding a key for each.
+        # On a Swedish keyboard, where å, ä, ö and € (AltGr+E) are keys of their own. Letters
+        # outside the keymap would make xdotool rebind a key for each, and a client that looks
+        # the key up after xdotool has put the old mapping back loses the letter.
+        subprocess.run(["setxkbmap", "se"], env=self.s.env, check=True, timeout=20)
         text = "Hej då, åäö €"
         self.s.xdotool("type", "--delay", "80", text)
         got = []
