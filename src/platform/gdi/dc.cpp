@@ -37,7 +37,10 @@ HDC AddDC(DeviceContext dc) {
   dc.brush = HBRUSH(GetStockObject(WHITE_BRUSH));
   dc.pen = HPEN(GetStockObject(BLACK_PEN));
   uint32_t h = Table().Add(std::make_unique<DeviceContext>(dc));
-  if (h) ++internal::live.deviceContexts;
+  if (h) {
+    Table().Find(h)->handle = h;
+    ++internal::live.deviceContexts;
+  }
   return HDC(h);
 }
 
@@ -128,6 +131,7 @@ HDC GetDC(HWND window) {
 int ReleaseDC(HWND window, HDC dc) {
   gdi::DeviceContext* d = gdi::FindDC(dc);
   if (!d || d->kind == gdi::DcKind::Memory || d->window != window) return 0;
+  gdi::DropPixelSlot(dc.value);
   gdi::Table().Remove(dc.value);
   --internal::live.deviceContexts;
   return 1;
@@ -145,6 +149,7 @@ HDC CreateCompatibleDC(HDC dc) {
 BOOL DeleteDC(HDC dc) {
   gdi::DeviceContext* d = gdi::FindDC(dc);
   if (!d || d->kind != gdi::DcKind::Memory) return FALSE;
+  gdi::DropPixelSlot(dc.value);
   gdi::Table().Remove(dc.value);
   --internal::live.deviceContexts;
   return TRUE;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/gdi/pixel.h"
 #include "platform/types.h"
 
 namespace win {
@@ -79,10 +80,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                 int sourceWidth, int sourceHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
-// --- pixels, lines, rectangles ---
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-COLORREF GetPixel(HDC dc, int x, int y);
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+// --- pixels (GetPixel, SetPixel: pixel.h), lines, rectangles ---
 DWORD MoveTo(HDC dc, int x, int y);  // the previous position, x low and y high
 BOOL LineTo(HDC dc, int x, int y);   // the end point is not drawn
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);

@@ -64,6 +64,7 @@ struct Target {
 enum class DcKind { Memory, Window, Screen };
 
 struct DeviceContext {
+  uint32_t handle = 0;  // its own handle number, for its pixel slot
   DcKind kind = DcKind::Memory;
   HWND window;         // window contexts
   bool client = true;  // window contexts: client area (false: the whole window)
@@ -91,16 +92,17 @@ inline DeviceContext* FindDC(HDC dc) {
   return dcTable.Find(dc.value);
 }
 
-// Advanced whenever a context's pixels could have moved or gone: a window created, destroyed,
-// moved, resized or restyled, a bitmap deleted, the screen composed afresh. Never 0.
-extern uint32_t targetEpoch;
 inline void InvalidateTargets() {
   if (++targetEpoch == 0) targetEpoch = 1;
 }
 // A context whose selection or clip changed resolves afresh.
 inline void ForgetTarget(DeviceContext& dc) {
   dc.cachedEpoch = 0;
+  const uint32_t i = (dc.handle & 0xFFFF) - 1;
+  if (i < pixelSlotCount) pixelSlots[i].epoch = 0;
 }
+// A context that goes leaves no slot its old handle could still use.
+void DropPixelSlot(uint32_t handle);
 // A context on a window for the window manager's own drawing and for BeginPaint; released with
 // ReleaseDC like any other.
 HDC CreateWindowDC(HWND window, bool client);
@@ -121,24 +123,6 @@ inline const Target* CachedTarget(const DeviceContext& dc) {
   return ResolveTargetAfresh(dc, &t) ? &dc.cached : nullptr;
 }
 
-// Adds a drawn rectangle to a surface's list. Neighbouring small drawings (pixel steps, single
-// pixels) fold into the last rectangle.
-inline void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
-  if (r.left >= r.right || r.top >= r.bottom) return;
-  if (!dirty.empty()) {
-    RECT& last = dirty.back();
-    if (r.left >= last.left && r.right <= last.right && r.top >= last.top &&
-        r.bottom <= last.bottom)
-      return;
-    if (dirty.size() >= 64) {
-      last = RECT{std::min(last.left, r.left), std::min(last.top, r.top),
-                  std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
-      return;
-    }
-  }
-  dirty.push_back(r);
-}
-
 void MarkDrawnAfresh(const DeviceContext& dc, const RECT& bufferRect);
 // Tells the window manager that a rectangle of a window context's buffer changed.
 inline void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect) {
@@ -147,14 +131,6 @@ inline void MarkDrawn(const DeviceContext& dc, const RECT& bufferRect) {
     AddDirty(*dc.cachedDirty, bufferRect);
   else
     MarkDrawnAfresh(dc, bufferRect);
-}
-
-// Colour conversions between COLORREF (0x00BBGGRR) and pixels (0x00RRGGBB).
-inline uint32_t PixelFromColor(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF ColorFromPixel(uint32_t p) {
-  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
 // Clips a rectangle in context coordinates to the target; gives buffer coordinates.

@@ -1,42 +1,68 @@
-// Single pixels. The picture reveal reads and writes millions of them, so both calls keep to the
-// context's cached target and inline lookups.
+// The pixel slots behind the inline single-pixel calls.
 #include "platform/gdi/internal.h"
 
-namespace win {
+namespace win::gdi {
+
+PixelSlot* pixelSlots = nullptr;
+uint32_t pixelSlotCount = 0;
 
 namespace {
 
-// The buffer pixel a context addresses at (x, y); null when it has nowhere to draw or the point
-// lies outside its clip.
-inline uint32_t* TargetPixel(const gdi::DeviceContext& d, int x, int y, int* px, int* py) {
-  const gdi::Target* t = gdi::CachedTarget(d);
-  if (!t) return nullptr;
-  *px = x + t->originX;
-  *py = y + t->originY;
-  if (*px < t->clip.left || *px >= t->clip.right || *py < t->clip.top || *py >= t->clip.bottom)
-    return nullptr;
-  return t->pixels + static_cast<size_t>(*py) * t->stride + *px;
+std::vector<PixelSlot>& Slots() {
+  static std::vector<PixelSlot> slots;
+  return slots;
 }
 
 }  // namespace
 
-COLORREF GetPixel(HDC dc, int x, int y) {
-  gdi::DeviceContext* d = gdi::FindDC(dc);
-  if (!d) return CLR_INVALID;
-  int px, py;
-  const uint32_t* p = TargetPixel(*d, x, y, &px, &py);
-  return p ? gdi::ColorFromPixel(*p) : CLR_INVALID;
+const PixelSlot* ResolvePixelSlot(HDC dc) {
+  const DeviceContext* d = FindDC(dc);
+  if (!d) return nullptr;
+  const Target* t = CachedTarget(*d);
+  if (!t) return nullptr;
+  const uint32_t i = (dc.value & 0xFFFF) - 1;
+  std::vector<PixelSlot>& slots = Slots();
+  if (i >= slots.size()) {
+    slots.resize(i + 1);
+    pixelSlots = slots.data();
+    pixelSlotCount = static_cast<uint32_t>(slots.size());
+  }
+  PixelSlot& s = slots[i];
+  s.handle = dc.value;
+  s.epoch = d->cachedEpoch;
+  s.left = t->clip.left - t->originX;
+  s.top = t->clip.top - t->originY;
+  s.width = static_cast<uint32_t>(std::max(0, t->clip.right - t->clip.left));
+  s.height = static_cast<uint32_t>(std::max(0, t->clip.bottom - t->clip.top));
+  s.bufferLeft = t->clip.left;
+  s.bufferTop = t->clip.top;
+  s.stride = t->stride;
+  s.corner = t->pixels + static_cast<size_t>(std::max(0, t->clip.top)) * t->stride +
+             std::max(0, t->clip.left);
+  s.dirty = d->kind == DcKind::Window ? d->cachedDirty : nullptr;
+  return &s;
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
-  gdi::DeviceContext* d = gdi::FindDC(dc);
-  if (!d) return CLR_INVALID;
-  int px, py;
-  uint32_t* p = TargetPixel(*d, x, y, &px, &py);
-  if (!p) return CLR_INVALID;
-  *p = gdi::PixelFromColor(color);
-  gdi::MarkDrawn(*d, RECT{px, py, px + 1, py + 1});
-  return color & 0xFFFFFF;
+void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  if (!dirty.empty()) {
+    RECT& last = dirty.back();
+    if (r.left >= last.left && r.right <= last.right && r.top >= last.top &&
+        r.bottom <= last.bottom)
+      return;
+    if (dirty.size() >= 64) {
+      last = RECT{r.left < last.left ? r.left : last.left, r.top < last.top ? r.top : last.top,
+                  r.right > last.right ? r.right : last.right,
+                  r.bottom > last.bottom ? r.bottom : last.bottom};
+      return;
+    }
+  }
+  dirty.push_back(r);
 }
 
-}  // namespace win
+void DropPixelSlot(uint32_t handle) {
+  const uint32_t i = (handle & 0xFFFF) - 1;
+  if (i < pixelSlotCount && pixelSlots[i].handle == handle) pixelSlots[i] = PixelSlot{};
+}
+
+}  // namespace win::gdi
