@@ -13,7 +13,14 @@ DWORD GetTickCount();
 
 // --- random generator of the run-time library: 0..32767, the classic linear congruence ---
 constexpr int RAND_MAX_VALUE = 32767;
-int RandomNumber();
+namespace internal {
+extern uint32_t randomState;
+}
+// Inline: the picture reveal draws two per unit, millions of them.
+inline int RandomNumber() {
+  internal::randomState = internal::randomState * 214013u + 2531011u;
+  return static_cast<int>((internal::randomState >> 16) & 0x7FFF);
+}
 void SeedRandom(unsigned seed);
 
 // --- strings ---

@@ -2,17 +2,11 @@
 #include "platform/kernel/kernel.h"
 
 namespace win {
-namespace {
-uint32_t state = 1;
-}
 
-int RandomNumber() {
-  state = state * 214013u + 2531011u;
-  return static_cast<int>((state >> 16) & 0x7FFF);
-}
+uint32_t internal::randomState = 1;
 
 void SeedRandom(unsigned seed) {
-  state = seed;
+  internal::randomState = seed;
 }
 
 }  // namespace win
