@@ -262,6 +262,8 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   WrittenPixels written;
   std::memset(written.filter, 0, sizeof written.filter);
   written.count = 0;
+  // Places first, then every read, then every write: each loop is short enough that the CPU
+  // has many of its scattered pixels on the way at once.
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
     spot.place = Place::Nowhere;
@@ -273,7 +275,6 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     const uint16_t t = grid.plannedCells[column][row];
     if (t == 0) continue;
     const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
-    spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
     if (t == slidingTile) {
       spot.place = Place::SlidingTile;
       spot.px = ox;
@@ -284,15 +285,23 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     spot.place = Place::Window;
     spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
     spot.py = grid.tileRow[t] * grid.tileHeight + oy;
-    spot.readLate = false;
-    if (!reads) continue;
-    spot.readLate = SeenBefore(&written, uint32_t(spot.py) << 16 | uint32_t(spot.px));
-    if (!spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
+    spot.readLate = reads && SeenBefore(&written, uint32_t(spot.py) << 16 | uint32_t(spot.px));
   }
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
+    if (spot.place == Place::Nowhere) continue;
+    spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+  }
+  if (reads)
+    for (int i = 0; i < count; ++i) {
+      Spot& spot = spots[i];
+      if (spot.place == Place::Window && !spot.readLate)
+        spot.current = GetPixel(s.copy, spot.px, spot.py);
+    }
+  for (int i = 0; i < count; ++i) {
+    Spot& spot = spots[i];
     if (spot.place != Place::Window) continue;
-    if (spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
+    if (reads && spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
     const COLORREF color = NewColor(writer, spot.picture, reads ? spot.current : 0, units[i].level);
     SetPixel(s.screen, spot.px, spot.py, color);
     SetPixel(s.copy, spot.px, spot.py, color);
@@ -355,7 +364,12 @@ void PickByProbing(Batch* batch, uint16_t limit) {
   const Divisor& byWidth = DivisorFor(&keptWidth, pictureWidth);
   const Divisor& byHeight = DivisorFor(&keptHeight, pictureHeight);
   const bool quarterRule = batch->writer == Writer::Halve;
-  for (uint16_t q = 0; q < revealQuota; ++q) {
+  const uint32_t quarter = revealTotal / 4;
+  const uint16_t quota = revealQuota;
+  // A local count: a state byte's write could be any variable's, so a global would be read
+  // back after every unit.
+  uint32_t remaining = revealRemaining;
+  for (uint16_t q = 0; q < quota; ++q) {
     uint16_t x = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
     uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
     int8_t* state = StateAt(map, x, y);
@@ -369,26 +383,30 @@ void PickByProbing(Batch* batch, uint16_t limit) {
       state = StateAt(map, x, y);
     }
     AddUnit(batch, x, y, static_cast<uint16_t>(++*state));
-    if (--revealRemaining == 0) {
+    if (--remaining == 0) {
+      revealRemaining = 0;
       SetPhase(revealPhase + 2);
       return;
     }
     if (quarterRule) {
-      if (revealRemaining <= revealTotal / 4) {
+      if (remaining <= quarter) {
+        revealRemaining = remaining;
         SetPhase(11);
         PickFromSpiral(map, batch);
         return;
       }
       continue;
     }
-    if (revealRemaining > kHighestThreshold) continue;
+    if (remaining > kHighestThreshold) continue;
     for (const Threshold& row : kThresholds) {
-      if (revealRemaining == row.remaining && revealTotal > row.total) {
+      if (remaining == row.remaining && revealTotal > row.total) {
+        revealRemaining = remaining;
         BuildRevealList(limit, row.k);
         return;
       }
     }
   }
+  revealRemaining = remaining;
 }
 
 // Units from the top of the list down.
