@@ -6,7 +6,11 @@
 // timed move by move. Arguments: tile width; 0 reveal pass, 1 darkening pass; 1 to leave the
 // reveal out (quota 0). A row with the reveal and its drawing-only twin make the same moves, so
 // (move_us - the twin's move_us) / units_per_move is a unit's cost inside moves.
+// The reveal's own share of a move is timed at the slide's calls of the step (the link wraps
+// them), so it is measured with the caches as the slide leaves them: reveal_unit_ns.
 // BM_RevealStep: the reveal step alone on the saver's contexts, per unit, in each phase.
+// BM_UnitFloor: the same memory traffic with plain pointers, the machine's floor at the time.
+// Screen-sized blocks come in the real binary's 2 MiB pages (large_blocks.cpp is linked in).
 #include "engine/reveal.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +37,22 @@
 #include "settings/settings.h"
 
 using namespace win;
+
+// The slide's calls of the faded step, timed. Linked in with --wrap; the real step is called.
+void RealRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
+    "__real__Z15RevealStepFadedN3win6HandleINS_5DcTagEEES2_S2_");
+void TimedRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
+    "__wrap__Z15RevealStepFadedN3win6HandleINS_5DcTagEEES2_S2_");
+
+namespace {
+double revealSeconds = 0;
+}  // namespace
+
+void TimedRevealStepFaded(HDC screen, HDC copy, HDC picture) {
+  const auto t0 = std::chrono::steady_clock::now();
+  RealRevealStepFaded(screen, copy, picture);
+  revealSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 namespace {
 
@@ -135,6 +155,7 @@ void BM_PictureMove(benchmark::State& state) {
   }
   saver.Plan(darkening);
   const uint16_t quota = revealQuota;
+  revealSeconds = 0;
   using Clock = std::chrono::steady_clock;
   double seconds = 0, heaviestSeconds = 0;
   uint64_t units = 0, heaviestUnits = 0;
@@ -165,6 +186,8 @@ void BM_PictureMove(benchmark::State& state) {
   state.counters["heaviest_us"] = heaviestSeconds * 1e6;
   state.counters["quota"] = quota;
   state.counters["tick_share_pct"] = seconds / n / 0.050 * 100;
+  // Inside the moves, at the slide's calls: the units with the step's own work around them.
+  if (units) state.counters["reveal_unit_ns"] = revealSeconds * 1e9 / double(units);
   state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
                  (darkening ? " darkening" : " reveal") + (drawingOnly ? ", drawing only" : ""));
   saver.Stop();
@@ -202,7 +225,7 @@ void BM_RevealStep(benchmark::State& state) {
   const uint16_t quota = revealQuota;
   const uint16_t limit = phase >= 10 ? darkenSteps : saverSettings.numFade;
   const uint16_t start = phase >= 10 ? 10 : 0;
-  auto step = [&] { RevealStepFaded(dc, copy, spare); };
+  auto step = [&] { RealRevealStepFaded(dc, copy, spare); };  // untimed
 
   // The states as probing leaves them `progress` percent into the phase.
   std::vector<std::vector<int8_t>> states(kBandCount);
@@ -264,6 +287,56 @@ void BM_RevealStep(benchmark::State& state) {
   DeleteDC(spare);
   ReleaseDC(saver.window, dc);
   saver.Stop();
+}
+
+// The machine's floor for a unit inside a move, to tell its slow spells from the program's
+// cost: the same accesses with plain pointers and no checks. Buffers of the saver's sizes, 86
+// random picture pixels (the 192-pixel tile's quota) blended onto shuffled tiles of 192 x 180,
+// and between steps the copies of a sliding tile into the window and its copy.
+void BM_UnitFloor(benchmark::State& state) {
+  constexpr int kTileW = 192, kTileH = 180, kQuota = 86;
+  constexpr int kColumns = kScreenWidth / kTileW, kRows = kScreenHeight / kTileH;
+  std::vector<uint32_t> window(size_t(kScreenWidth) * kScreenHeight, 1);
+  std::vector<uint32_t> copy(window.size(), 2);
+  std::vector<uint32_t> picture(size_t(kPictureWidth) * kPictureHeight, 3);
+  std::vector<uint32_t> tile(size_t(kTileW) * kTileH, 4);
+  int place[kColumns * kRows];
+  for (int i = 0; i < kColumns * kRows; ++i) place[i] = i;
+  uint32_t r = 12345;
+  auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (int i = kColumns * kRows - 1; i > 0; --i) std::swap(place[i], place[next() % (i + 1)]);
+  const int left = 700, top = 400;  // the picture on the screen
+  uint32_t* at[kQuota];
+  const uint32_t* from[kQuota];
+  double seconds = 0;
+  uint64_t units = 0;
+  int step = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kQuota; ++i) {
+      const int x = int(next() % kPictureWidth), y = int(next() % kPictureHeight);
+      const int sx = left + x, sy = top + y;
+      const int t = place[(sy / kTileH) * kColumns + sx / kTileW];
+      at[i] = &copy[size_t((t / kColumns) * kTileH + sy % kTileH) * kScreenWidth +
+                    (t % kColumns) * kTileW + sx % kTileW];
+      from[i] = &picture[size_t(y) * kPictureWidth + x];
+    }
+    for (int i = 0; i < kQuota; ++i) {
+      const uint32_t c = (*at[i] * 31 + *from[i]) / 32;
+      *at[i] = c;
+      window[size_t(at[i] - copy.data())] = c;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    units += kQuota;
+    const int ox = (step * 7) % (kScreenWidth - kTileW), oy = (step * 3) % (kScreenHeight - kTileH);
+    for (int y = 0; y < kTileH; ++y) {
+      std::memcpy(&window[size_t(oy + y) * kScreenWidth + ox], &tile[size_t(y) * kTileW],
+                  kTileW * 4);
+      std::memcpy(&copy[size_t(oy + y) * kScreenWidth + ox], &tile[size_t(y) * kTileW], kTileW * 4);
+    }
+    ++step;
+  }
+  state.counters["floor_unit_ns"] = seconds * 1e9 / double(units);
 }
 
 // The calls alone: GetPixel and SetPixel over a 64 x 64 memory bitmap and over the saver
@@ -331,6 +404,7 @@ BENCHMARK(BM_RevealStep)
     ->Args({10, 90})
     ->Args({11, 0})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChooseLargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
