@@ -92,14 +92,19 @@ inline DeviceContext* FindDC(HDC dc) {
   return dcTable.Find(dc.value);
 }
 
+// Advanced whenever a context's pixels could have moved or gone: a window created, destroyed,
+// moved, resized or restyled, a bitmap deleted, the screen composed afresh. Never 0.
+extern uint32_t targetEpoch;
+void ClearPixelSlots();
 inline void InvalidateTargets() {
   if (++targetEpoch == 0) targetEpoch = 1;
+  ClearPixelSlots();
 }
 // A context whose selection or clip changed resolves afresh.
 inline void ForgetTarget(DeviceContext& dc) {
   dc.cachedEpoch = 0;
   const uint32_t i = (dc.handle & 0xFFFF) - 1;
-  if (i < pixelSlotCount) pixelSlots[i].epoch = 0;
+  if (i < pixelSlotCount) pixelSlots[i].handle = 0;
 }
 // A context that goes leaves no slot its old handle could still use.
 void DropPixelSlot(uint32_t handle);

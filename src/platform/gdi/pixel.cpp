@@ -29,7 +29,6 @@ const PixelSlot* ResolvePixelSlot(HDC dc) {
   }
   PixelSlot& s = slots[i];
   s.handle = dc.value;
-  s.epoch = d->cachedEpoch;
   s.left = t->clip.left - t->originX;
   s.top = t->clip.top - t->originY;
   s.width = static_cast<uint32_t>(std::max(0, t->clip.right - t->clip.left));
@@ -58,6 +57,10 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
     }
   }
   dirty.push_back(r);
+}
+
+void ClearPixelSlots() {
+  for (PixelSlot& s : Slots()) s.handle = 0;
 }
 
 void DropPixelSlot(uint32_t handle) {

@@ -1,6 +1,6 @@
 // Single pixels. The picture reveal reads and writes millions of them, a few at random places
-// per unit, so the common case is inline: a slot per context holds where its pixels lie, checked
-// against the context's handle and the targets' epoch; anything else takes the full path.
+// per unit, so the common case is inline: a slot per context holds where its pixels lie, valid
+// while it names the context's handle; anything else takes the full path.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,9 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 namespace gdi {
 
 // A context's pixels as the single-pixel calls see them, made when the context resolves its
-// target.
+// target. Whatever could move them empties the slots.
 struct PixelSlot {
   uint32_t handle = 0;         // the context it serves; 0: none
-  uint32_t epoch = 0;          // valid while equal to targetEpoch
   uint32_t* corner = nullptr;  // the buffer pixel at the clip's top-left
   int stride = 0;
   int left = 0, top = 0;               // the clip's top-left, in context coordinates
@@ -30,9 +29,6 @@ struct PixelSlot {
 // Indexed like the context table's slots.
 extern PixelSlot* pixelSlots;
 extern uint32_t pixelSlotCount;
-// Advanced whenever a context's pixels could have moved or gone: a window created, destroyed,
-// moved, resized or restyled, a bitmap deleted, the screen composed afresh. Never 0.
-extern uint32_t targetEpoch;
 
 // The full path: checks the handle, resolves the target and refreshes the slot. Null when the
 // handle is no context or the context has nowhere to draw.
@@ -42,7 +38,7 @@ inline const PixelSlot* PixelSlotFor(HDC dc) {
   const uint32_t i = (dc.value & 0xFFFF) - 1;
   if (i < pixelSlotCount) {
     const PixelSlot& s = pixelSlots[i];
-    if (s.handle == dc.value && s.epoch == targetEpoch) return &s;
+    if (s.handle == dc.value) return &s;
   }
   return ResolvePixelSlot(dc);
 }
