@@ -95,22 +95,28 @@ int BandsInUse() {
 }
 
 // The bands as one step sees them. Every band but the last holds the same number of rows, so a
-// row's band is first guessed as a quotient and then checked against the bands' first rows.
+// row's band is a quotient; should the bands be laid out otherwise, it is checked against their
+// first rows.
 struct StateMap {
   int bands;
   uint16_t width;
   const Divisor* rowsPerBand;  // null: the first band has no rows
+  bool even;                   // band b starts at row b * rowsPerBand
 };
 
 StateMap MapStates() {
   static Divisor kept;
   const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
-  return StateMap{BandsInUse(), pictureWidth, rows ? &DivisorFor(&kept, rows) : nullptr};
+  const int bands = BandsInUse();
+  bool even = rows != 0;
+  for (int b = 0; b < bands && even; ++b) even = bandFirstRow[b] == uint32_t(b) * rows;
+  return StateMap{bands, pictureWidth, rows ? &DivisorFor(&kept, rows) : nullptr, even};
 }
 
 inline int BandOf(const StateMap& map, uint16_t y) {
   int b = map.rowsPerBand ? static_cast<int>(Quotient(*map.rowsPerBand, y)) : 0;
   if (b > map.bands - 1) b = map.bands - 1;
+  if (map.even) return b;
   while (b > 0 && y < bandFirstRow[b]) --b;
   while (b < map.bands - 1 && y >= bandFirstRow[b + 1]) ++b;
   return b;
