@@ -1,7 +1,11 @@
 // A context remembers where it drew last; each case changes what lies behind it between two
 // drawings and checks that the second lands where the context points now (or fails), never in
-// the pixels it used before (the sanitizer build catches a write into freed ones).
+// the pixels it used before (the sanitizer build catches a write into freed ones). Single pixels
+// keep that record in a slot of their own: a slot taken over by a new context, a clip whose
+// corner is not the context's origin, and pixels that must reach the screen are checked too.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "support/platform_fixture.h"
 
@@ -27,6 +31,15 @@ HBITMAP MakeBitmap(int w, int h) {
   HBITMAP b = CreateCompatibleBitmap(screen, w, h);
   ReleaseDC(HWND(), screen);
   return b;
+}
+
+COLORREF ReadBitmap(HBITMAP bitmap, int x, int y) {
+  HDC dc = CreateCompatibleDC(HDC());
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  COLORREF c = GetPixel(dc, x, y);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  return c;
 }
 
 // What a fresh context of the window reads at (x, y).
@@ -136,5 +149,107 @@ TEST_F(TargetTest, AScreenContextReadsTheNewestComposition) {
   EXPECT_EQ(GetPixel(early, 10, 10), before ^ 0xFFFFFF) << "composed afresh for both";
   ReleaseDC(HWND(), later);
   ReleaseDC(HWND(), early);
+  DestroyWindow(top);
+}
+
+TEST_F(TargetTest, AContextThatIsGoneDrawsNothingEvenWhenANewOneTakesItsPlace) {
+  HBITMAP first = MakeBitmap(4, 4), second = MakeBitmap(4, 4);
+  HDC old = CreateCompatibleDC(HDC());
+  SelectObject(old, first);
+  ASSERT_EQ(SetPixel(old, 1, 1, kRed), kRed);
+  ASSERT_TRUE(DeleteDC(old));
+  EXPECT_EQ(GetPixel(old, 1, 1), CLR_INVALID);
+  EXPECT_EQ(SetPixel(old, 2, 2, kBlue), CLR_INVALID);
+  EXPECT_EQ(ReadBitmap(first, 2, 2), RGB(0, 0, 0));
+
+  HDC fresh = CreateCompatibleDC(HDC());
+  SelectObject(fresh, second);
+  EXPECT_EQ(SetPixel(fresh, 1, 1, kBlue), kBlue);
+  EXPECT_EQ(GetPixel(old, 1, 1), CLR_INVALID) << "the old handle is not the new context";
+  EXPECT_EQ(SetPixel(old, 3, 3, kBlue), CLR_INVALID);
+  EXPECT_EQ(ReadBitmap(first, 1, 1), kRed);
+  EXPECT_EQ(ReadBitmap(second, 3, 3), RGB(0, 0, 0));
+  DeleteDC(fresh);
+
+  HWND window = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+  HDC released = GetDC(window);
+  ASSERT_EQ(SetPixel(released, 1, 1, kRed), kRed);
+  ReleaseDC(window, released);
+  EXPECT_EQ(SetPixel(released, 2, 2, kBlue), CLR_INVALID);
+  EXPECT_EQ(GetPixel(released, 1, 1), CLR_INVALID);
+  DestroyWindow(window);
+  DeleteObject(first);
+  DeleteObject(second);
+}
+
+// A child that reaches past its parent's edges draws only on its visible part, addressed from
+// its own corner.
+TEST_F(TargetTest, AClippedChildDrawsOnlyWhereItShows) {
+  struct Case {
+    const char* what;
+    int x, y;        // the child's place in its 100 x 100 parent; it is 40 x 40
+    int inX, inY;    // a pixel of the child that shows
+    int outX, outY;  // one that does not
+  };
+  const Case cases[] = {
+      {"past the right and bottom", 80, 70, 19, 29, 20, 5},
+      {"past the bottom only", 10, 90, 39, 9, 5, 10},
+      {"past the left and top", -10, -25, 10, 25, 9, 30},
+      {"past the top only", 30, -5, 0, 5, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, c.x, c.y, 40, 40, top);
+    HDC dc = GetDC(child), parent = GetDC(top);
+    EXPECT_EQ(SetPixel(dc, c.inX, c.inY, kRed), kRed);
+    EXPECT_EQ(GetPixel(dc, c.inX, c.inY), kRed);
+    EXPECT_EQ(GetPixel(parent, c.x + c.inX, c.y + c.inY), kRed);
+    EXPECT_EQ(SetPixel(dc, c.outX, c.outY, kBlue), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, c.outX, c.outY), CLR_INVALID);
+    EXPECT_EQ(SetPixel(dc, -1, c.inY, kBlue), CLR_INVALID);
+    EXPECT_EQ(SetPixel(dc, c.inX, 40, kBlue), CLR_INVALID);
+    ReleaseDC(child, dc);
+    ReleaseDC(top, parent);
+    DestroyWindow(top);
+  }
+}
+
+// More single pixels than the list of drawn rectangles holds, scattered over a child window:
+// every one of them reaches the screen at the next present.
+TEST_F(TargetTest, ScatteredPixelsOnAWindowAllReachTheScreen) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 30, 20, 300, 200);
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 40, 30, 200, 150, top);
+  MSG msg;
+  while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  HDC dc = GetDC(child);
+  struct Drawn {
+    int x, y;
+    COLORREF color;
+  };
+  std::vector<Drawn> drawn;
+  uint32_t r = 7;
+  for (int i = 0; i < 300; ++i) {
+    r = r * 1103515245u + 12345u;
+    const int x = static_cast<int>((r >> 8) % 200), y = static_cast<int>((r >> 20) % 150);
+    const COLORREF color = RGB(i % 256, 255 - i % 256, (i * 7) % 256);
+    SetPixel(dc, x, y, color);
+    drawn.push_back({x, y, color});
+  }
+  ReleaseDC(child, dc);
+  PeekMessage(&msg, HWND(), 0, 0, PM_NOREMOVE);
+  int w = 0, h = 0;
+  std::vector<uint32_t> shot = headless::Screenshot(&w, &h);
+  // The last colour drawn at each place is the one on the screen.
+  std::vector<COLORREF> want(200 * 150, CLR_INVALID);
+  for (const Drawn& d : drawn) want[d.y * 200 + d.x] = d.color;
+  int wrong = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (want[y * 200 + x] == CLR_INVALID) continue;
+      const uint32_t p = shot[static_cast<size_t>(20 + 30 + y) * w + 30 + 40 + x];
+      wrong += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != want[y * 200 + x];
+    }
+  EXPECT_EQ(wrong, 0);
   DestroyWindow(top);
 }
