@@ -50,9 +50,8 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
         r.bottom <= last.bottom)
       return;
     if (dirty.size() >= 64) {
-      last = RECT{r.left < last.left ? r.left : last.left, r.top < last.top ? r.top : last.top,
-                  r.right > last.right ? r.right : last.right,
-                  r.bottom > last.bottom ? r.bottom : last.bottom};
+      last = RECT{std::min(last.left, r.left), std::min(last.top, r.top),
+                  std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
       return;
     }
   }
