@@ -8,9 +8,10 @@ uint32_t pixelSlotCount = 0;
 
 namespace {
 
+// Never destroyed: contexts may still be forgotten while the program's statics go.
 std::vector<PixelSlot>& Slots() {
-  static std::vector<PixelSlot> slots;
-  return slots;
+  static std::vector<PixelSlot>* slots = new std::vector<PixelSlot>;
+  return *slots;
 }
 
 }  // namespace
