@@ -13,6 +13,7 @@
 #include "engine/picture.h"
 #include "engine/planning.h"
 #include "engine/reveal.h"
+#include "engine/reveal_surfaces.h"
 #include "engine/slide.h"
 #include "settings/settings.h"
 #include "support/platform_fixture.h"
@@ -22,7 +23,6 @@ using namespace testing_support;
 
 namespace {
 
-constexpr int kTileWidth = 64, kTileHeight = 48;
 // Four by three pixels across the corner of four cells; the cell (1, 1) holds the sliding tile.
 constexpr int kPictureWidth = 4, kPictureHeight = 3, kScreenX = 62, kScreenY = 46;
 constexpr RECT kArea{kScreenX - 2, kScreenY - 2, kScreenX + kPictureWidth + 2,
@@ -42,62 +42,22 @@ void PrintTo(const QuotaCase& c, std::ostream* os) {
   *os << (c.fade ? "fading in " : "plain, ") << c.numFade << ", quota " << c.quota;
 }
 
-class RevealQuota : public HeadlessTest, public ::testing::WithParamInterface<QuotaCase> {
+class RevealQuota : public RevealSurfaces, public ::testing::WithParamInterface<QuotaCase> {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    HDC dc = GetDC(HWND());
-    screenBitmap_ = CreateCompatibleBitmap(dc, 640, 480);
-    screenCopy = CreateCompatibleBitmap(dc, 640, 480);
-    slidingTileBitmap = CreateCompatibleBitmap(dc, kTileWidth, kTileHeight);
-    screen_ = CreateCompatibleDC(dc);
-    copy_ = CreateCompatibleDC(dc);
-    spare_ = CreateCompatibleDC(dc);
-    tile_ = CreateCompatibleDC(dc);
-    ReleaseDC(HWND(), dc);
-    SelectObject(screen_, screenBitmap_);
-    SelectObject(copy_, screenCopy);
-    listX_.assign(kRevealListEntries, 0);
-    listY_.assign(kRevealListEntries, 0);
-    revealListX = listX_.data();
-    revealListY = listY_.data();
+    RevealSurfaces::SetUp();
+    tile_ = CreateCompatibleDC(screen_);
   }
 
   void TearDown() override {
-    ReleasePicture();
-    DeleteDC(screen_);
-    DeleteDC(copy_);
-    DeleteDC(spare_);
     DeleteDC(tile_);
-    DeleteObject(screenBitmap_);
-    DeleteObject(screenCopy);
-    DeleteObject(slidingTileBitmap);
-    screenCopy = HBITMAP();
-    slidingTileBitmap = HBITMAP();
-    revealListX = revealListY = nullptr;
-    slidingTile = 0;
-    HeadlessTest::TearDown();
+    RevealSurfaces::TearDown();
   }
 
   // The same grid, surfaces and picture every time: a lit background, so that every blend
   // depends on the colour it reads.
   void Start(const QuotaCase& c) {
-    grid = TileGrid{};
-    grid.screenWidth = 640;
-    grid.screenHeight = 480;
-    grid.tileWidth = kTileWidth;
-    grid.tileHeight = kTileHeight;
-    grid.columns = grid.rows = 10;
-    grid.cellCount = 100;
-    uint16_t n = 1;
-    for (uint16_t col = 0; col < 10; ++col) {
-      for (uint16_t row = 0; row < 10; ++row) {
-        const uint16_t t = (col == 9 && row == 9) ? 0 : n++;
-        grid.cells[col][row] = grid.plannedCells[col][row] = t;
-        grid.tileColumn[t] = col;
-        grid.tileRow[t] = row;
-      }
-    }
+    UseOrderedGrid();
     slidingTile = grid.cells[1][1];
     for (int y = kArea.top; y < kArea.bottom; ++y) {
       for (int x = kArea.left; x < kArea.right; ++x) {
@@ -182,9 +142,7 @@ class RevealQuota : public HeadlessTest, public ::testing::WithParamInterface<Qu
     return shots;
   }
 
-  HBITMAP screenBitmap_;
-  HDC screen_, copy_, spare_, tile_;
-  std::vector<uint16_t> listX_, listY_;
+  HDC tile_;
 };
 
 TEST_P(RevealQuota, AStepPaintsWhatItsUnitsOneAtATimeWould) {

@@ -12,6 +12,7 @@
 #include "engine/grid.h"
 #include "engine/picture.h"
 #include "engine/planning.h"
+#include "engine/reveal_surfaces.h"
 #include "engine/slide.h"
 #include "settings/settings.h"
 #include "support/platform_fixture.h"
@@ -35,44 +36,11 @@ std::vector<int> TracedPhases() {
   return phases;
 }
 
-// A 640x480 screen of 10x10 tiles of 64x48 with the hole in the last cell, a black window
-// stand-in, its copy and the sliding tile's bitmap, and a picture made from a colour function.
-class RevealTest : public HeadlessTest {
+// The reveal's surfaces, and a picture made from a colour function.
+class RevealTest : public RevealSurfaces {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    grid = TileGrid{};
-    grid.screenWidth = 640;
-    grid.screenHeight = 480;
-    grid.tileWidth = 64;
-    grid.tileHeight = 48;
-    grid.columns = 10;
-    grid.rows = 10;
-    grid.cellCount = 100;
-    uint16_t n = 1;
-    for (uint16_t c = 0; c < 10; ++c) {
-      for (uint16_t r = 0; r < 10; ++r) {
-        uint16_t t = (c == 9 && r == 9) ? 0 : n++;
-        grid.cells[c][r] = grid.plannedCells[c][r] = t;
-        grid.tileColumn[t] = c;
-        grid.tileRow[t] = r;
-      }
-    }
-    HDC dc = GetDC(HWND());
-    screenBitmap_ = CreateCompatibleBitmap(dc, 640, 480);
-    screenCopy = CreateCompatibleBitmap(dc, 640, 480);
-    slidingTileBitmap = CreateCompatibleBitmap(dc, 64, 48);
-    screen_ = CreateCompatibleDC(dc);
-    copy_ = CreateCompatibleDC(dc);
-    spare_ = CreateCompatibleDC(dc);
-    ReleaseDC(HWND(), dc);
-    SelectObject(screen_, screenBitmap_);
-    SelectObject(copy_, screenCopy);
-    listX_.assign(kRevealListEntries, 0);
-    listY_.assign(kRevealListEntries, 0);
-    revealListX = listX_.data();
-    revealListY = listY_.data();
-    slidingTile = 0;
+    RevealSurfaces::SetUp();
     movePlan = MovePlan{};
     movePlan.plannedSteps = 1000000;
     trace.clear();
@@ -81,17 +49,7 @@ class RevealTest : public HeadlessTest {
 
   void TearDown() override {
     seam::SetTraceSink(nullptr);
-    ReleasePicture();
-    DeleteDC(screen_);
-    DeleteDC(copy_);
-    DeleteDC(spare_);
-    DeleteObject(screenBitmap_);
-    DeleteObject(screenCopy);
-    DeleteObject(slidingTileBitmap);
-    screenCopy = HBITMAP();
-    slidingTileBitmap = HBITMAP();
-    revealListX = revealListY = nullptr;
-    HeadlessTest::TearDown();
+    RevealSurfaces::TearDown();
   }
 
   // colour(x, y) gives 0x00RRGGBB of bitmap pixel (x, y).
@@ -157,10 +115,6 @@ class RevealTest : public HeadlessTest {
     EXPECT_EQ(c, GetPixel(copy_, x, y)) << "copy differs at " << x << "," << y;
     return c;
   }
-
-  HBITMAP screenBitmap_;
-  HDC screen_, copy_, spare_;
-  std::vector<uint16_t> listX_, listY_;
 };
 
 uint32_t Rgb(int r, int g, int b) {
