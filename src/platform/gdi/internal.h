@@ -103,8 +103,7 @@ inline void InvalidateTargets() {
 // A context whose selection or clip changed resolves afresh.
 inline void ForgetTarget(DeviceContext& dc) {
   dc.cachedEpoch = 0;
-  const uint32_t i = (dc.handle & 0xFFFF) - 1;
-  if (i < pixelSlotCount) pixelSlots[i].handle = 0;
+  pixelSlots[dc.handle & 0xFFFF].handle = 0;
 }
 // A context that goes leaves no slot its old handle could still use.
 void DropPixelSlot(uint32_t handle);

@@ -3,16 +3,12 @@
 
 namespace win::gdi {
 
-PixelSlot* pixelSlots = nullptr;
-uint32_t pixelSlotCount = 0;
+PixelSlot pixelSlots[kPixelSlots];
 
 namespace {
 
-// Never destroyed: contexts may still be forgotten while the program's statics go.
-std::vector<PixelSlot>& Slots() {
-  static std::vector<PixelSlot>* slots = new std::vector<PixelSlot>;
-  return *slots;
-}
+// Entries above this one were never filled.
+uint32_t highestSlot = 0;
 
 }  // namespace
 
@@ -21,14 +17,10 @@ const PixelSlot* ResolvePixelSlot(HDC dc) {
   if (!d) return nullptr;
   const Target* t = CachedTarget(*d);
   if (!t) return nullptr;
-  const uint32_t i = (dc.value & 0xFFFF) - 1;
-  std::vector<PixelSlot>& slots = Slots();
-  if (i >= slots.size()) {
-    slots.resize(i + 1);
-    pixelSlots = slots.data();
-    pixelSlotCount = static_cast<uint32_t>(slots.size());
-  }
-  PixelSlot& s = slots[i];
+  const uint32_t i = dc.value & 0xFFFF;
+  if (i == 0) return nullptr;
+  highestSlot = std::max(highestSlot, i);
+  PixelSlot& s = pixelSlots[i];
   s.handle = dc.value;
   s.left = t->clip.left - t->originX;
   s.top = t->clip.top - t->originY;
@@ -60,12 +52,12 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
 }
 
 void ClearPixelSlots() {
-  for (PixelSlot& s : Slots()) s.handle = 0;
+  for (uint32_t i = 1; i <= highestSlot; ++i) pixelSlots[i].handle = 0;
 }
 
 void DropPixelSlot(uint32_t handle) {
-  const uint32_t i = (handle & 0xFFFF) - 1;
-  if (i < pixelSlotCount && pixelSlots[i].handle == handle) pixelSlots[i] = PixelSlot{};
+  PixelSlot& s = pixelSlots[handle & 0xFFFF];
+  if (s.handle == handle) s = PixelSlot{};
 }
 
 }  // namespace win::gdi

@@ -26,20 +26,18 @@ struct PixelSlot {
   std::vector<RECT>* dirty = nullptr;  // window contexts: the surface's drawn rectangles
 };
 
-// Indexed like the context table's slots.
-extern PixelSlot* pixelSlots;
-extern uint32_t pixelSlotCount;
+// One per entry of the context table, indexed by a handle's low 16 bits, so that finding one
+// takes no bound check. Entry 0 stays empty. Pages of entries never used are never touched.
+constexpr uint32_t kPixelSlots = 0x10000;
+extern PixelSlot pixelSlots[kPixelSlots];
 
 // The full path: checks the handle, resolves the target and refreshes the slot. Null when the
 // handle is no context or the context has nowhere to draw.
 const PixelSlot* ResolvePixelSlot(HDC dc);
 
 inline const PixelSlot* PixelSlotFor(HDC dc) {
-  const uint32_t i = (dc.value & 0xFFFF) - 1;
-  if (i < pixelSlotCount) {
-    const PixelSlot& s = pixelSlots[i];
-    if (s.handle == dc.value) return &s;
-  }
+  const PixelSlot& s = pixelSlots[dc.value & 0xFFFF];
+  if (s.handle == dc.value) return &s;  // a null handle finds the empty entry: no pixels
   return ResolvePixelSlot(dc);
 }
 
@@ -65,6 +63,17 @@ inline void AddDirtyPixel(std::vector<RECT>& dirty, int x, int y) {
 }
 
 }  // namespace gdi
+
+// Not a drawing: starts bringing the pixel into the cache for a GetPixel or SetPixel soon after,
+// so that a caller with many scattered pixels has their memory waits overlap. Nothing happens
+// for a point outside the clip or a context with nowhere to draw.
+inline void PrefetchPixel(HDC dc, int x, int y) {
+  const gdi::PixelSlot* s = gdi::PixelSlotFor(dc);
+  if (!s) return;
+  const uint32_t ux = uint32_t(x) - uint32_t(s->left), uy = uint32_t(y) - uint32_t(s->top);
+  if (ux >= s->width || uy >= s->height) return;
+  __builtin_prefetch(&s->corner[static_cast<size_t>(uy) * s->stride + ux]);
+}
 
 inline COLORREF GetPixel(HDC dc, int x, int y) {
   const gdi::PixelSlot* s = gdi::PixelSlotFor(dc);

@@ -129,6 +129,11 @@ TEST_F(GdiTest, StaleAndForeignHandlesFailQuietly) {
   HDC memory = CreateCompatibleDC(HDC());
   EXPECT_FALSE(SelectObject(memory, b));
   EXPECT_EQ(GetPixel(HDC(12345), 0, 0), CLR_INVALID);
+  // No handle, and a handle whose table index is 0.
+  for (HDC none : {HDC(), HDC(0x10000)}) {
+    EXPECT_EQ(GetPixel(none, 0, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(none, 0, 0, RGB(1, 2, 3)), CLR_INVALID);
+  }
   EXPECT_FALSE(BitBlt(HDC(), 0, 0, 1, 1, memory, 0, 0, SRCCOPY));
   // A number of another kind of handle is no device context.
   EXPECT_FALSE(DeleteDC(HDC((3u << 26) | 0x10001)));
