@@ -6,8 +6,8 @@
 // A step works in two halves: it picks its units (random draws, scans, state counts, thresholds,
 // phase changes) into a short batch and then paints the batch in the same order. Picking never
 // looks at a pixel and painting never looks at a state, so the result is that of painting unit
-// by unit, while the painting loop's pixel reads, all independent, overlap in the CPU instead of
-// waiting for one cache miss after another.
+// by unit, while the painting asks for all of the batch's pixels before it reads any, so that
+// their waits for memory overlap instead of coming one after another.
 #include "engine/reveal.h"
 
 #include <cstring>
@@ -167,16 +167,27 @@ bool NextUnfinished(const StateMap& map, uint16_t* x, uint16_t* y, int limit) {
 
 // --- colours ---
 
-// Rounded-up reciprocals 2^32 / n + 1: for dividends below 2^14 and n up to 64, multiplying by
-// one and shifting gives the truncated quotient exactly, without a division per channel.
-constexpr int kReciprocals = 64;
-struct ReciprocalTable {
-  uint64_t value[kReciprocals + 1];
-  constexpr ReciprocalTable() : value() {
-    for (int n = 1; n <= kReciprocals; ++n) value[n] = (uint64_t(1) << 32) / n + 1;
+// Per channel (d * D + P) / (d + 1) is below 2^14 before the division. For a divisor q up to
+// 64, multiplying by m = ceil(2^k / q) with k = 14 + ceil(log2 q) and shifting by k gives the
+// truncated quotient exactly, and the product stays below 2^29: two channels fit in the halves
+// of one 64-bit product.
+constexpr int kMixDivisors = 64;
+struct MixFactor {
+  uint32_t multiplier;
+  uint32_t shift;
+};
+struct MixFactors {
+  MixFactor value[kMixDivisors + 1];
+  constexpr MixFactors() : value() {
+    for (uint32_t q = 1; q <= kMixDivisors; ++q) {
+      uint32_t bits = 0;
+      while ((1u << bits) < q) ++bits;
+      const uint32_t shift = 14 + bits;
+      value[q] = MixFactor{((1u << shift) + q - 1) / q, shift};
+    }
   }
 };
-constexpr ReciprocalTable kReciprocal;
+constexpr MixFactors kMixFactors;
 
 // Per channel (d * D + P) / (d + 1), by division: only for more steps than the table holds.
 COLORREF MixByDivision(COLORREF current, COLORREF target, uint32_t d) {
@@ -188,15 +199,20 @@ COLORREF MixByDivision(COLORREF current, COLORREF target, uint32_t d) {
   return out;
 }
 
+// Red and blue, one to each half of a 64-bit word.
+inline uint64_t Spread(COLORREF color) {
+  return uint64_t(color & 0xFF) | uint64_t(color & 0xFF0000) << 16;
+}
+
 // Per channel (d * D + P) / (d + 1).
 inline COLORREF Mix(COLORREF current, COLORREF target, uint32_t d) {
-  if (d + 1 > kReciprocals) return MixByDivision(current, target, d);
-  const uint64_t reciprocal = kReciprocal.value[d + 1];
-  auto channel = [&](int shift) {
-    const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
-    return static_cast<COLORREF>(((d * dc + pc) * reciprocal) >> 32) << shift;
-  };
-  return channel(0) | channel(8) | channel(16);
+  if (d + 1 > kMixDivisors) return MixByDivision(current, target, d);
+  const MixFactor f = kMixFactors.value[d + 1];
+  const uint64_t redBlue = (d * Spread(current) + Spread(target)) * f.multiplier;
+  const uint32_t green = (d * ((current >> 8) & 0xFF) + ((target >> 8) & 0xFF)) * f.multiplier;
+  return static_cast<COLORREF>(uint32_t(redBlue) >> f.shift) |
+         static_cast<COLORREF>(green >> f.shift) << 8 |
+         static_cast<COLORREF>(uint32_t(redBlue >> 32) >> f.shift) << 16;
 }
 
 COLORREF Halve(COLORREF color) {
@@ -225,38 +241,16 @@ constexpr int kBatchUnits = 128;
 
 enum class Place : uint8_t { Nowhere, Window, SlidingTile };
 
-// Where a batch's units land and what they read and write there.
+// Where a batch's units land.
 struct Spot {
   Place place;
-  bool readLate;  // its pixel was written earlier in the batch: read it after that write
-  int px, py;     // window and copy, or the sliding tile's bitmap
-  COLORREF picture, current;
+  int px, py;  // window and copy, or the sliding tile's bitmap
+  COLORREF picture;
 };
-
-// Keys of the pixels a batch writes on the window, to see a pixel written twice: a bit filter
-// first, the earlier keys only when its bit is set.
-constexpr int kFilterLog2 = 10;
-struct WrittenPixels {
-  uint64_t filter[(1 << kFilterLog2) / 64];
-  uint32_t keys[kBatchUnits];
-  int count;
-};
-
-inline bool SeenBefore(WrittenPixels* written, uint32_t key) {
-  const uint32_t bit = (key * 0x9E3779B1u) >> (32 - kFilterLog2);
-  uint64_t& word = written->filter[bit / 64];
-  const uint64_t mask = uint64_t(1) << (bit % 64);
-  bool seen = false;
-  if (word & mask)
-    for (int k = 0; k < written->count && !seen; ++k) seen = written->keys[k] == key;
-  word |= mask;
-  written->keys[written->count++] = key;
-  return seen;
-}
 
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
-// now, in the order given: the same colours as one unit at a time, with the reads made first.
-// One routine per writer, so that the writer's choices are made once, not per unit.
+// now, in the order given. One routine per writer, so that the writer's choices are made once,
+// not per unit.
 template <Writer writer>
 void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   static Divisor keptWidth, keptHeight;
@@ -265,11 +259,8 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   constexpr bool reads = Fading(writer);
   Spot spots[kBatchUnits];
   bool sliding = false;
-  WrittenPixels written;
-  std::memset(written.filter, 0, sizeof written.filter);
-  written.count = 0;
-  // Places first, then every read, then every write: each loop is short enough that the CPU
-  // has many of its scattered pixels on the way at once.
+  // Places first, each with its pixels asked for at once: the pixels lie scattered over
+  // screen-sized buffers, so each is a wait for memory, and the batch's waits then overlap.
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
     spot.place = Place::Nowhere;
@@ -280,6 +271,7 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     if (column >= grid.columns || row >= grid.rows) continue;
     const uint16_t t = grid.plannedCells[column][row];
     if (t == 0) continue;
+    PrefetchPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
     const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
     if (t == slidingTile) {
       spot.place = Place::SlidingTile;
@@ -291,24 +283,16 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     spot.place = Place::Window;
     spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
     spot.py = grid.tileRow[t] * grid.tileHeight + oy;
-    spot.readLate = reads && SeenBefore(&written, uint32_t(spot.py) << 16 | uint32_t(spot.px));
+    PrefetchPixel(s.copy, spot.px, spot.py);
+    PrefetchPixel(s.screen, spot.px, spot.py);
   }
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
     if (spot.place == Place::Nowhere) continue;
     spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
-  }
-  if (reads)
-    for (int i = 0; i < count; ++i) {
-      Spot& spot = spots[i];
-      if (spot.place == Place::Window && !spot.readLate)
-        spot.current = GetPixel(s.copy, spot.px, spot.py);
-    }
-  for (int i = 0; i < count; ++i) {
-    Spot& spot = spots[i];
     if (spot.place != Place::Window) continue;
-    if (reads && spot.readLate) spot.current = GetPixel(s.copy, spot.px, spot.py);
-    const COLORREF color = NewColor(writer, spot.picture, reads ? spot.current : 0, units[i].level);
+    const COLORREF current = reads ? GetPixel(s.copy, spot.px, spot.py) : 0;
+    const COLORREF color = NewColor(writer, spot.picture, current, units[i].level);
     SetPixel(s.screen, spot.px, spot.py, color);
     SetPixel(s.copy, spot.px, spot.py, color);
   }

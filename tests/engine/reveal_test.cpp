@@ -159,6 +159,31 @@ INSTANTIATE_TEST_SUITE_P(
                                {16, 32, 48, 64, 81, 98, 115, 132, 149, 166, 183, 200},
                                {175, 150, 125, 100}}));
 
+// Every fade count the settings allow, and the edges of the blend's table: each step leaves
+// each channel at (d * shown + picture) / (d + 1), truncated, with d the steps still to come.
+TEST_F(RevealTest, EveryFadeStepMixesEachChannelWithTruncation) {
+  const int picture[3] = {255, 131, 7}, start[3] = {3, 250, 128};
+  std::vector<int> counts;
+  for (int n = 2; n <= 32; ++n) counts.push_back(n);
+  for (int n : {63, 64, 65, 100}) counts.push_back(n);
+  for (int numFade : counts) {
+    SCOPED_TRACE("NumFade " + std::to_string(numFade));
+    SetPixel(screen_, 100, 100, RGB(start[0], start[1], start[2]));
+    SetPixel(copy_, 100, 100, RGB(start[0], start[1], start[2]));
+    MakePicture(1, 1, 100, 100, true, numFade,
+                [&](int, int) { return Rgb(picture[0], picture[1], picture[2]); });
+    int shown[3] = {start[0], start[1], start[2]};
+    for (int level = 1; level <= numFade; ++level) {
+      Step();
+      const int d = numFade - level;
+      for (int k = 0; k < 3; ++k) shown[k] = (d * shown[k] + picture[k]) / (d + 1);
+      ASSERT_EQ(Shown(100, 100), RGB(shown[0], shown[1], shown[2])) << "step " << level;
+    }
+    EXPECT_EQ(revealPhase, 2);
+    ReleasePicture();
+  }
+}
+
 TEST_F(RevealTest, PlainDarkeningHalvesEachChannelRoundingDown) {
   MakePicture(1, 1, 5, 5, false, 4, [](int, int) { return Rgb(255, 1, 128); });
   Step();
