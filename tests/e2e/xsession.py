@@ -523,15 +523,22 @@ def _victim(x, y, w, h):
     win = c.window(x, y, w, h, VICTIM_COLOUR,
                    KEY_PRESS_MASK | BUTTON_PRESS_MASK | STRUCTURE_NOTIFY_MASK)
     event = ctypes.create_string_buffer(192)
-    # Under a window manager the window shows (and can take the focus) a little later.
-    while True:
-        _xlib.XNextEvent(c.dpy, event)
-        if ctypes.c_int.from_buffer(event).value == MAP_NOTIFY:
-            break
+    fd = _xlib.XConnectionNumber(c.dpy)
+    # Under a window manager the window shows (and can take the focus) a little later. A map
+    # request made while the manager is still starting up can go unanswered: it is made again
+    # after a second without an event.
+    mapped = False
+    while not mapped:
+        if not _xlib.XPending(c.dpy) and not select.select([fd], [], [], 1.0)[0]:
+            _xlib.XMapRaised(c.dpy, win)
+            _xlib.XSync(c.dpy, 0)
+            continue
+        while _xlib.XPending(c.dpy) and not mapped:
+            _xlib.XNextEvent(c.dpy, event)
+            mapped = ctypes.c_int.from_buffer(event).value == MAP_NOTIFY
     c.focus(win)
     print("ready %d" % win, flush=True)
     names = {KEY_PRESS: "KeyPress", BUTTON_PRESS: "ButtonPress"}
-    fd = _xlib.XConnectionNumber(c.dpy)
     while True:
         while _xlib.XPending(c.dpy):
             _xlib.XNextEvent(c.dpy, event)
