@@ -7,7 +7,8 @@
 // phase changes) into a short batch and then paints the batch in the same order. Picking never
 // looks at a pixel and painting never looks at a state, so the result is that of painting unit
 // by unit, while the painting asks for all of the batch's pixels before it reads any, so that
-// their waits for memory overlap instead of coming one after another.
+// their waits for memory overlap instead of coming one after another. It finds each context's
+// pixels once per batch, not once per pixel.
 #include "engine/reveal.h"
 
 #include <cstring>
@@ -257,6 +258,9 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   const Divisor& byWidth = DivisorFor(&keptWidth, grid.tileWidth);
   const Divisor& byHeight = DivisorFor(&keptHeight, grid.tileHeight);
   constexpr bool reads = Fading(writer);
+  // Only single pixels are drawn until the sliding tile's turn, so the views hold till then.
+  const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
+                  screen = ViewPixels(s.screen);
   Spot spots[kBatchUnits];
   bool sliding = false;
   // Places first, each with its pixels asked for at once: the pixels lie scattered over
@@ -271,7 +275,7 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     if (column >= grid.columns || row >= grid.rows) continue;
     const uint16_t t = grid.plannedCells[column][row];
     if (t == 0) continue;
-    PrefetchPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+    PrefetchPixel(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
     const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
     if (t == slidingTile) {
       spot.place = Place::SlidingTile;
@@ -283,29 +287,30 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     spot.place = Place::Window;
     spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
     spot.py = grid.tileRow[t] * grid.tileHeight + oy;
-    PrefetchPixel(s.copy, spot.px, spot.py);
-    PrefetchPixel(s.screen, spot.px, spot.py);
+    PrefetchPixel(copy, spot.px, spot.py);
+    PrefetchPixel(screen, spot.px, spot.py);
   }
   for (int i = 0; i < count; ++i) {
     Spot& spot = spots[i];
     if (spot.place == Place::Nowhere) continue;
-    spot.picture = GetPixel(s.picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+    spot.picture = GetPixel(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
     if (spot.place != Place::Window) continue;
-    const COLORREF current = reads ? GetPixel(s.copy, spot.px, spot.py) : 0;
+    const COLORREF current = reads ? GetPixel(copy, spot.px, spot.py) : 0;
     const COLORREF color = NewColor(writer, spot.picture, current, units[i].level);
-    SetPixel(s.screen, spot.px, spot.py, color);
-    SetPixel(s.copy, spot.px, spot.py, color);
+    SetPixel(screen, spot.px, spot.py, color);
+    SetPixel(copy, spot.px, spot.py, color);
   }
   // The sliding tile's bitmap is a surface of its own, so its units keep their order among
   // themselves only; the slide shows the tile on the screen after the step.
   if (!sliding) return;
   HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
   if (!previous) return;
+  const PixelView tile = ViewPixels(s.copy);
   for (int i = 0; i < count; ++i) {
     const Spot& spot = spots[i];
     if (spot.place != Place::SlidingTile) continue;
-    const COLORREF d = reads ? GetPixel(s.copy, spot.px, spot.py) : 0;
-    SetPixel(s.copy, spot.px, spot.py, NewColor(writer, spot.picture, d, units[i].level));
+    const COLORREF d = reads ? GetPixel(tile, spot.px, spot.py) : 0;
+    SetPixel(tile, spot.px, spot.py, NewColor(writer, spot.picture, d, units[i].level));
   }
   SelectObject(s.copy, previous);
 }

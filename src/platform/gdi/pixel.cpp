@@ -22,16 +22,17 @@ const PixelSlot* ResolvePixelSlot(HDC dc) {
   highestSlot = std::max(highestSlot, i);
   PixelSlot& s = pixelSlots[i];
   s.handle = dc.value;
-  s.left = t->clip.left - t->originX;
-  s.top = t->clip.top - t->originY;
-  s.width = static_cast<uint32_t>(std::max(0, t->clip.right - t->clip.left));
-  s.height = static_cast<uint32_t>(std::max(0, t->clip.bottom - t->clip.top));
-  s.bufferLeft = t->clip.left;
-  s.bufferTop = t->clip.top;
-  s.stride = t->stride;
-  s.corner = t->pixels + static_cast<size_t>(std::max(0, t->clip.top)) * t->stride +
+  PixelView& v = s.view;
+  v.left = t->clip.left - t->originX;
+  v.top = t->clip.top - t->originY;
+  v.width = static_cast<uint32_t>(std::max(0, t->clip.right - t->clip.left));
+  v.height = static_cast<uint32_t>(std::max(0, t->clip.bottom - t->clip.top));
+  v.bufferLeft = t->clip.left;
+  v.bufferTop = t->clip.top;
+  v.stride = t->stride;
+  v.corner = t->pixels + static_cast<size_t>(std::max(0, t->clip.top)) * t->stride +
              std::max(0, t->clip.left);
-  s.dirty = d->kind == DcKind::Window ? d->cachedDirty : nullptr;
+  v.dirty = d->kind == DcKind::Window ? d->cachedDirty : nullptr;
   return &s;
 }
 

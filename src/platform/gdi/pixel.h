@@ -1,8 +1,10 @@
 // Single pixels. The picture reveal reads and writes millions of them, a few at random places
 // per unit, so the common case is inline: a slot per context holds where its pixels lie, valid
-// while it names the context's handle; anything else takes the full path.
+// while it names the context's handle; anything else takes the full path. A caller with a run of
+// pixels on the same contexts takes a view of each once and skips even the slot.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,18 +14,25 @@ namespace win {
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-namespace gdi {
-
-// A context's pixels as the single-pixel calls see them, made when the context resolves its
-// target. Whatever could move them empties the slots.
-struct PixelSlot {
-  uint32_t handle = 0;         // the context it serves; 0: none
+// Where a context's pixels lie, for a run of single-pixel calls on it. It holds only while
+// nothing but single pixels is drawn: any other call may move or free the pixels. A view of a
+// context with nowhere to draw clips every point.
+struct PixelView {
   uint32_t* corner = nullptr;  // the buffer pixel at the clip's top-left
-  int stride = 0;
+  ptrdiff_t stride = 0;
   int left = 0, top = 0;               // the clip's top-left, in context coordinates
   uint32_t width = 0, height = 0;      // the clip's size
   int bufferLeft = 0, bufferTop = 0;   // the clip's top-left, in buffer coordinates
   std::vector<RECT>* dirty = nullptr;  // window contexts: the surface's drawn rectangles
+};
+
+namespace gdi {
+
+// A context's view, made when the context resolves its target. Whatever could move its pixels
+// empties the slots.
+struct PixelSlot {
+  uint32_t handle = 0;  // the context it serves; 0: none
+  PixelView view;
 };
 
 // One per entry of the context table, indexed by a handle's low 16 bits, so that finding one
@@ -35,10 +44,11 @@ extern PixelSlot pixelSlots[kPixelSlots];
 // handle is no context or the context has nowhere to draw.
 const PixelSlot* ResolvePixelSlot(HDC dc);
 
-inline const PixelSlot* PixelSlotFor(HDC dc) {
+inline const PixelView* PixelViewFor(HDC dc) {
   const PixelSlot& s = pixelSlots[dc.value & 0xFFFF];
-  if (s.handle == dc.value) return &s;  // a null handle finds the empty entry: no pixels
-  return ResolvePixelSlot(dc);
+  if (s.handle == dc.value) return &s.view;  // a null handle finds the empty entry: no pixels
+  const PixelSlot* resolved = ResolvePixelSlot(dc);
+  return resolved ? &resolved->view : nullptr;
 }
 
 // Pixels are 0x00RRGGBB, colours 0x00BBGGRR: the same three bytes the other way round.
@@ -64,35 +74,43 @@ inline void AddDirtyPixel(std::vector<RECT>& dirty, int x, int y) {
 
 }  // namespace gdi
 
+inline PixelView ViewPixels(HDC dc) {
+  const PixelView* v = gdi::PixelViewFor(dc);
+  return v ? *v : PixelView{};
+}
+
 // Not a drawing: starts bringing the pixel into the cache for a GetPixel or SetPixel soon after,
-// so that a caller with many scattered pixels has their memory waits overlap. Nothing happens
-// for a point outside the clip or a context with nowhere to draw.
-inline void PrefetchPixel(HDC dc, int x, int y) {
-  const gdi::PixelSlot* s = gdi::PixelSlotFor(dc);
-  if (!s) return;
-  const uint32_t ux = uint32_t(x) - uint32_t(s->left), uy = uint32_t(y) - uint32_t(s->top);
-  if (ux >= s->width || uy >= s->height) return;
-  __builtin_prefetch(&s->corner[static_cast<size_t>(uy) * s->stride + ux]);
+// so that a caller with many scattered pixels has their memory waits overlap. A point outside
+// the clip asks for memory that is not the view's, which does no harm: a prefetch never faults.
+inline void PrefetchPixel(const PixelView& v, int x, int y) {
+  const ptrdiff_t offset = (ptrdiff_t(y) - v.top) * v.stride + (ptrdiff_t(x) - v.left);
+  __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(v.corner) + 4 * uintptr_t(offset)));
+}
+
+inline COLORREF GetPixel(const PixelView& v, int x, int y) {
+  const uint32_t ux = uint32_t(x) - uint32_t(v.left), uy = uint32_t(y) - uint32_t(v.top);
+  if (ux >= v.width || uy >= v.height) return CLR_INVALID;
+  return gdi::ColorFromPixel(v.corner[static_cast<size_t>(uy) * v.stride + ux]);
+}
+
+inline COLORREF SetPixel(const PixelView& v, int x, int y, COLORREF color) {
+  const uint32_t ux = uint32_t(x) - uint32_t(v.left), uy = uint32_t(y) - uint32_t(v.top);
+  if (ux >= v.width || uy >= v.height) return CLR_INVALID;
+  v.corner[static_cast<size_t>(uy) * v.stride + ux] = gdi::PixelFromColor(color);
+  if (v.dirty)
+    gdi::AddDirtyPixel(*v.dirty, v.bufferLeft + static_cast<int>(ux),
+                       v.bufferTop + static_cast<int>(uy));
+  return color & 0xFFFFFF;
 }
 
 inline COLORREF GetPixel(HDC dc, int x, int y) {
-  const gdi::PixelSlot* s = gdi::PixelSlotFor(dc);
-  if (!s) return CLR_INVALID;
-  const uint32_t ux = uint32_t(x) - uint32_t(s->left), uy = uint32_t(y) - uint32_t(s->top);
-  if (ux >= s->width || uy >= s->height) return CLR_INVALID;
-  return gdi::ColorFromPixel(s->corner[static_cast<size_t>(uy) * s->stride + ux]);
+  const PixelView* v = gdi::PixelViewFor(dc);
+  return v ? GetPixel(*v, x, y) : CLR_INVALID;
 }
 
 inline COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
-  const gdi::PixelSlot* s = gdi::PixelSlotFor(dc);
-  if (!s) return CLR_INVALID;
-  const uint32_t ux = uint32_t(x) - uint32_t(s->left), uy = uint32_t(y) - uint32_t(s->top);
-  if (ux >= s->width || uy >= s->height) return CLR_INVALID;
-  s->corner[static_cast<size_t>(uy) * s->stride + ux] = gdi::PixelFromColor(color);
-  if (s->dirty)
-    gdi::AddDirtyPixel(*s->dirty, s->bufferLeft + static_cast<int>(ux),
-                       s->bufferTop + static_cast<int>(uy));
-  return color & 0xFFFFFF;
+  const PixelView* v = gdi::PixelViewFor(dc);
+  return v ? SetPixel(*v, x, y, color) : CLR_INVALID;
 }
 
 }  // namespace win

@@ -129,10 +129,15 @@ TEST_F(GdiTest, StaleAndForeignHandlesFailQuietly) {
   HDC memory = CreateCompatibleDC(HDC());
   EXPECT_FALSE(SelectObject(memory, b));
   EXPECT_EQ(GetPixel(HDC(12345), 0, 0), CLR_INVALID);
-  // No handle, and a handle whose table index is 0.
-  for (HDC none : {HDC(), HDC(0x10000)}) {
+  // No handle, a handle whose table index is 0, and one of no context: neither the handle nor
+  // a view of it has pixels.
+  for (HDC none : {HDC(), HDC(0x10000), HDC(12345)}) {
     EXPECT_EQ(GetPixel(none, 0, 0), CLR_INVALID);
     EXPECT_EQ(SetPixel(none, 0, 0, RGB(1, 2, 3)), CLR_INVALID);
+    const PixelView view = ViewPixels(none);
+    EXPECT_EQ(GetPixel(view, 0, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(view, 0, 0, RGB(1, 2, 3)), CLR_INVALID);
+    PrefetchPixel(view, 5, 7);  // asks for nothing it could not
   }
   EXPECT_FALSE(BitBlt(HDC(), 0, 0, 1, 1, memory, 0, 0, SRCCOPY));
   // A number of another kind of handle is no device context.

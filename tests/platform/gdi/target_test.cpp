@@ -5,6 +5,7 @@
 // corner is not the context's origin, and pixels that must reach the screen are checked too.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/platform_fixture.h"
@@ -183,7 +184,7 @@ TEST_F(TargetTest, AContextThatIsGoneDrawsNothingEvenWhenANewOneTakesItsPlace) {
 }
 
 // A child that reaches past its parent's edges draws only on its visible part, addressed from
-// its own corner.
+// its own corner, whether through its context or through a view of it.
 TEST_F(TargetTest, AClippedChildDrawsOnlyWhereItShows) {
   struct Case {
     const char* what;
@@ -197,59 +198,73 @@ TEST_F(TargetTest, AClippedChildDrawsOnlyWhereItShows) {
       {"past the left and top", -10, -25, 10, 25, 9, 30},
       {"past the top only", 30, -5, 0, 5, 0, 4},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, c.x, c.y, 40, 40, top);
-    HDC dc = GetDC(child), parent = GetDC(top);
-    EXPECT_EQ(SetPixel(dc, c.inX, c.inY, kRed), kRed);
-    EXPECT_EQ(GetPixel(dc, c.inX, c.inY), kRed);
-    EXPECT_EQ(GetPixel(parent, c.x + c.inX, c.y + c.inY), kRed);
-    EXPECT_EQ(SetPixel(dc, c.outX, c.outY, kBlue), CLR_INVALID);
-    EXPECT_EQ(GetPixel(dc, c.outX, c.outY), CLR_INVALID);
-    EXPECT_EQ(SetPixel(dc, -1, c.inY, kBlue), CLR_INVALID);
-    EXPECT_EQ(SetPixel(dc, c.inX, 40, kBlue), CLR_INVALID);
-    ReleaseDC(child, dc);
-    ReleaseDC(top, parent);
-    DestroyWindow(top);
-  }
+  for (const Case& c : cases)
+    for (bool viewed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (viewed ? ", through a view" : ""));
+      HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+      HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, c.x, c.y, 40, 40, top);
+      HDC dc = GetDC(child), parent = GetDC(top);
+      const PixelView view = ViewPixels(dc);
+      auto set = [&](int x, int y, COLORREF color) {
+        return viewed ? SetPixel(view, x, y, color) : SetPixel(dc, x, y, color);
+      };
+      auto get = [&](int x, int y) { return viewed ? GetPixel(view, x, y) : GetPixel(dc, x, y); };
+      EXPECT_EQ(set(c.inX, c.inY, kRed), kRed);
+      EXPECT_EQ(get(c.inX, c.inY), kRed);
+      EXPECT_EQ(GetPixel(parent, c.x + c.inX, c.y + c.inY), kRed);
+      EXPECT_EQ(set(c.outX, c.outY, kBlue), CLR_INVALID);
+      EXPECT_EQ(get(c.outX, c.outY), CLR_INVALID);
+      EXPECT_EQ(set(-1, c.inY, kBlue), CLR_INVALID);
+      EXPECT_EQ(set(c.inX, 40, kBlue), CLR_INVALID);
+      ReleaseDC(child, dc);
+      ReleaseDC(top, parent);
+      DestroyWindow(top);
+    }
 }
 
 // More single pixels than the list of drawn rectangles holds, scattered over a child window:
-// every one of them reaches the screen at the next present.
+// every one of them reaches the screen at the next present, drawn through the context or
+// through a view of it.
 TEST_F(TargetTest, ScatteredPixelsOnAWindowAllReachTheScreen) {
-  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 30, 20, 300, 200);
-  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 40, 30, 200, 150, top);
-  MSG msg;
-  while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-  HDC dc = GetDC(child);
-  struct Drawn {
-    int x, y;
-    COLORREF color;
-  };
-  std::vector<Drawn> drawn;
-  uint32_t r = 7;
-  for (int i = 0; i < 300; ++i) {
-    r = r * 1103515245u + 12345u;
-    const int x = static_cast<int>((r >> 8) % 200), y = static_cast<int>((r >> 20) % 150);
-    const COLORREF color = RGB(i % 256, 255 - i % 256, (i * 7) % 256);
-    SetPixel(dc, x, y, color);
-    drawn.push_back({x, y, color});
-  }
-  ReleaseDC(child, dc);
-  PeekMessage(&msg, HWND(), 0, 0, PM_NOREMOVE);
-  int w = 0, h = 0;
-  std::vector<uint32_t> shot = headless::Screenshot(&w, &h);
-  // The last colour drawn at each place is the one on the screen.
-  std::vector<COLORREF> want(200 * 150, CLR_INVALID);
-  for (const Drawn& d : drawn) want[d.y * 200 + d.x] = d.color;
-  int wrong = 0;
-  for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 200; ++x) {
-      if (want[y * 200 + x] == CLR_INVALID) continue;
-      const uint32_t p = shot[static_cast<size_t>(20 + 30 + y) * w + 30 + 40 + x];
-      wrong += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != want[y * 200 + x];
+  for (bool viewed : {false, true}) {
+    SCOPED_TRACE(viewed ? "through a view" : "through the context");
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 30, 20, 300, 200);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 40, 30, 200, 150, top);
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    HDC dc = GetDC(child);
+    const PixelView view = ViewPixels(dc);
+    struct Drawn {
+      int x, y;
+      COLORREF color;
+    };
+    std::vector<Drawn> drawn;
+    uint32_t r = viewed ? 11 : 7;
+    for (int i = 0; i < 300; ++i) {
+      r = r * 1103515245u + 12345u;
+      const int x = static_cast<int>((r >> 8) % 200), y = static_cast<int>((r >> 20) % 150);
+      const COLORREF color = RGB(i % 256, 255 - i % 256, (i * 7) % 256);
+      if (viewed)
+        SetPixel(view, x, y, color);
+      else
+        SetPixel(dc, x, y, color);
+      drawn.push_back({x, y, color});
     }
-  EXPECT_EQ(wrong, 0);
-  DestroyWindow(top);
+    ReleaseDC(child, dc);
+    PeekMessage(&msg, HWND(), 0, 0, PM_NOREMOVE);
+    int w = 0, h = 0;
+    std::vector<uint32_t> shot = headless::Screenshot(&w, &h);
+    // The last colour drawn at each place is the one on the screen.
+    std::vector<COLORREF> want(200 * 150, CLR_INVALID);
+    for (const Drawn& d : drawn) want[d.y * 200 + d.x] = d.color;
+    int wrong = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) {
+        if (want[y * 200 + x] == CLR_INVALID) continue;
+        const uint32_t p = shot[static_cast<size_t>(20 + 30 + y) * w + 30 + 40 + x];
+        wrong += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != want[y * 200 + x];
+      }
+    EXPECT_EQ(wrong, 0);
+    DestroyWindow(top);
+  }
 }
