@@ -340,9 +340,10 @@ void BM_UnitFloor(benchmark::State& state) {
 }
 
 // The calls alone: GetPixel and SetPixel over a 64 x 64 memory bitmap and over the saver
-// window's context, in row order so the pixels stay in cache; ns per call.
+// window's context, in row order so the pixels stay in cache, through the context's handle or
+// through a view of it; ns per call. Arguments: 1 for the window, 1 for a view.
 void BM_PixelCall(benchmark::State& state) {
-  const bool window = state.range(0) != 0;
+  const bool window = state.range(0) != 0, viewed = state.range(1) != 0;
   PictureSaver saver;
   if (!saver.Start(96)) {
     state.SkipWithError("no saver");
@@ -353,15 +354,22 @@ void BM_PixelCall(benchmark::State& state) {
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
   HGDIOBJ previous = SelectObject(memory, bitmap);
   HDC dc = window ? screen : memory;
+  const PixelView view = ViewPixels(dc);
   int64_t calls = 0;
   for (auto _ : state) {
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) SetPixel(dc, x, y, GetPixel(dc, x, y) + 1);
+    if (viewed) {
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) SetPixel(view, x, y, GetPixel(view, x, y) + 1);
+    } else {
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) SetPixel(dc, x, y, GetPixel(dc, x, y) + 1);
+    }
     calls += 2 * 64 * 64;
   }
   state.counters["call_ns"] = benchmark::Counter(
       double(calls) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetLabel(window ? "window context" : "memory context");
+  state.SetLabel(std::string(window ? "window context" : "memory context") +
+                 (viewed ? ", through a view" : ""));
   SelectObject(memory, previous);
   DeleteObject(bitmap);
   DeleteDC(memory);
@@ -405,7 +413,12 @@ BENCHMARK(BM_RevealStep)
     ->Args({11, 0})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnitFloor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PixelCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelCall)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChooseLargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

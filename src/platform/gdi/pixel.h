@@ -83,8 +83,9 @@ inline PixelView ViewPixels(HDC dc) {
 // so that a caller with many scattered pixels has their memory waits overlap. A point outside
 // the clip asks for memory that is not the view's, which does no harm: a prefetch never faults.
 inline void PrefetchPixel(const PixelView& v, int x, int y) {
-  const ptrdiff_t offset = (ptrdiff_t(y) - v.top) * v.stride + (ptrdiff_t(x) - v.left);
-  __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(v.corner) + 4 * uintptr_t(offset)));
+  const uint32_t ux = uint32_t(x) - uint32_t(v.left), uy = uint32_t(y) - uint32_t(v.top);
+  const size_t offset = static_cast<size_t>(uy) * v.stride + ux;
+  __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(v.corner) + 4 * offset));
 }
 
 inline COLORREF GetPixel(const PixelView& v, int x, int y) {
