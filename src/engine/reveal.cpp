@@ -130,7 +130,8 @@ inline int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
 
 // Offset of the first state byte below limit in p[from, to), or to. Eight states at a time:
 // states are 0..limit and limit is at most 128, so a word has a byte below limit exactly when
-// (v - limit * 0x01..01) & ~v & 0x80..80 is not 0.
+// (v - limit * 0x01..01) & ~v & 0x80..80 is not 0, and its lowest flag is the first such byte
+// (a borrow only runs upward from a byte below limit).
 uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
   const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   const uint64_t limits = ones * static_cast<uint64_t>(limit);
@@ -138,7 +139,8 @@ uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
   for (; i + 8 <= to; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, 8);
-    if ((v - limits) & ~v & highs) break;
+    const uint64_t below = (v - limits) & ~v & highs;
+    if (below) return i + static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
   }
   for (; i < to; ++i)
     if (p[i] < limit) return i;
@@ -153,7 +155,7 @@ bool NextUnfinished(const StateMap& map, uint16_t* x, uint16_t* y, int limit) {
   const int b = BandOf(map, *y);
   const uint32_t start = uint32_t(*y - bandFirstRow[b]) * w + *x;
   for (int k = 0; k <= bands; ++k) {
-    const int band = (b + k) % bands;
+    const int band = b + k < bands ? b + k : b + k - bands;
     const uint32_t from = k == 0 ? start : 0;
     const uint32_t to = k == bands ? start : bandBytes[band];
     const uint32_t at = FirstBelow(bandData[band], from, to, limit);
