@@ -85,7 +85,8 @@ inline PixelView ViewPixels(HDC dc) {
 inline void PrefetchPixel(const PixelView& v, int x, int y) {
   const uint32_t ux = uint32_t(x) - uint32_t(v.left), uy = uint32_t(y) - uint32_t(v.top);
   const size_t offset = static_cast<size_t>(uy) * v.stride + ux;
-  __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(v.corner) + 4 * offset));
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(uintptr_t(v.corner) + sizeof(*v.corner) * offset));
 }
 
 inline COLORREF GetPixel(const PixelView& v, int x, int y) {
