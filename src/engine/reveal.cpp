@@ -8,9 +8,10 @@
 // looks at a pixel and painting never looks at a state, so the result is that of painting unit
 // by unit, while the painting asks for all of the batch's pixels before it reads any, so that
 // their waits for memory overlap instead of coming one after another. It finds each context's
-// pixels once per batch, not once per pixel.
+// pixels once per batch, not once per pixel, and reads and writes them as stored.
 #include "engine/reveal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/grid.h"
@@ -170,6 +171,9 @@ bool NextUnfinished(const StateMap& map, uint16_t* x, uint16_t* y, int limit) {
 
 // --- colours ---
 
+// Pixels as stored, 0x00RRGGBB. Every writer treats the three channels alike, so it needs no
+// colour made of them.
+
 // Per channel (d * D + P) / (d + 1) is below 2^14 before the division. For a divisor q up to
 // 64, multiplying by m = ceil(2^k / q) with k = 14 + ceil(log2 q) and shifting by k gives the
 // truncated quotient exactly, and the product stays below 2^29: two channels fit in the halves
@@ -193,8 +197,8 @@ struct MixFactors {
 constexpr MixFactors kMixFactors;
 
 // Per channel (d * D + P) / (d + 1), by division: only for more steps than the table holds.
-COLORREF MixByDivision(COLORREF current, COLORREF target, uint32_t d) {
-  COLORREF out = 0;
+uint32_t MixByDivision(uint32_t current, uint32_t target, uint32_t d) {
+  uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
     out |= ((d * dc + pc) / (d + 1)) << shift;
@@ -202,29 +206,28 @@ COLORREF MixByDivision(COLORREF current, COLORREF target, uint32_t d) {
   return out;
 }
 
-// Red and blue, one to each half of a 64-bit word.
-inline uint64_t Spread(COLORREF color) {
-  return uint64_t(color & 0xFF) | uint64_t(color & 0xFF0000) << 16;
+// The outer channels, one to each half of a 64-bit word.
+inline uint64_t Spread(uint32_t pixel) {
+  return uint64_t(pixel & 0xFF) | uint64_t(pixel & 0xFF0000) << 16;
 }
 
 // Per channel (d * D + P) / (d + 1).
-inline COLORREF Mix(COLORREF current, COLORREF target, uint32_t d) {
+inline uint32_t Mix(uint32_t current, uint32_t target, uint32_t d) {
   if (d + 1 > kMixDivisors) return MixByDivision(current, target, d);
   const MixFactor f = kMixFactors.value[d + 1];
-  const uint64_t redBlue = (d * Spread(current) + Spread(target)) * f.multiplier;
-  const uint32_t green = (d * ((current >> 8) & 0xFF) + ((target >> 8) & 0xFF)) * f.multiplier;
-  return static_cast<COLORREF>(uint32_t(redBlue) >> f.shift) |
-         static_cast<COLORREF>(green >> f.shift) << 8 |
-         static_cast<COLORREF>(uint32_t(redBlue >> 32) >> f.shift) << 16;
+  const uint64_t outer = (d * Spread(current) + Spread(target)) * f.multiplier;
+  const uint32_t middle = (d * ((current >> 8) & 0xFF) + ((target >> 8) & 0xFF)) * f.multiplier;
+  return (uint32_t(outer) >> f.shift) | (middle >> f.shift) << 8 |
+         (uint32_t(outer >> 32) >> f.shift) << 16;
 }
 
-COLORREF Halve(COLORREF color) {
-  return (color >> 1) & 0x7F7F7F;
+uint32_t Halve(uint32_t pixel) {
+  return (pixel >> 1) & 0x7F7F7F;
 }
 
-inline COLORREF NewColor(Writer writer, COLORREF picture, COLORREF current, uint16_t level) {
+inline uint32_t NewPixel(Writer writer, uint32_t picture, uint32_t current, uint16_t level) {
   switch (writer) {
-    case Writer::Copy: return picture;
+    case Writer::Copy: return picture & 0xFFFFFF;
     case Writer::Halve: return Halve(picture);
     case Writer::Blend: return Mix(current, picture, uint16_t(saverSettings.numFade - level));
     case Writer::FadeToHalf: return Mix(current, Halve(picture), uint16_t(darkenSteps - level));
@@ -244,12 +247,40 @@ constexpr int kBatchUnits = 128;
 
 enum class Place : uint8_t { Nowhere, Window, SlidingTile };
 
-// Where a batch's units land.
+// Where a batch's units land: pixels of the window and the copy, or of the sliding tile's
+// bitmap. A clipped pixel is null: it reads as CLR_INVALID would and takes no write.
 struct Spot {
+  const uint32_t* picture;
+  uint32_t* screen;
+  uint32_t* copy;
+  int px, py;
   Place place;
-  int px, py;  // window and copy, or the sliding tile's bitmap
-  COLORREF picture;
 };
+
+// CLR_INVALID as a stored pixel, for a picture pixel that is not there.
+const uint32_t kNoPixel = 0xFFFFFF;
+
+inline void Prefetch(const void* p) {
+  __builtin_prefetch(p);
+}
+
+// The pixels of a rectangle that a view holds whole: points in it need no clip check each.
+struct Plane {
+  uint32_t* first = nullptr;  // the rectangle's top-left pixel; null: not held whole
+  ptrdiff_t stride = 0;
+};
+
+Plane PlaneOf(const PixelView& v, int left, int top, int width, int height) {
+  uint32_t* first = PixelAt(v, left, top);
+  if (!first || width <= 0 || height <= 0 || !PixelAt(v, left + width - 1, top + height - 1))
+    return Plane{};
+  return Plane{first, v.stride};
+}
+
+// Point (x, y) of the rectangle, from its top-left.
+inline uint32_t* At(const Plane& p, int x, int y) {
+  return p.first + y * p.stride + x;
+}
 
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
 // now, in the order given. One routine per writer, so that the writer's choices are made once,
@@ -263,6 +294,14 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   // Only single pixels are drawn until the sliding tile's turn, so the views hold till then.
   const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
                   screen = ViewPixels(s.screen);
+  // Usually the picture's window lies in its bitmap and the grid in the window and the copy,
+  // so no pixel needs a check of its own.
+  const int gridWidth = grid.columns * grid.tileWidth, gridHeight = grid.rows * grid.tileHeight;
+  const Plane picturePlane =
+      PlaneOf(picture, pictureSourceX, pictureSourceY, pictureWidth, pictureHeight);
+  const Plane copyPlane = PlaneOf(copy, 0, 0, gridWidth, gridHeight);
+  const Plane screenPlane = PlaneOf(screen, 0, 0, gridWidth, gridHeight);
+  const bool whole = picturePlane.first && copyPlane.first && screenPlane.first;
   Spot spots[kBatchUnits];
   bool sliding = false;
   // Places first, each with its pixels asked for at once: the pixels lie scattered over
@@ -277,7 +316,14 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     if (column >= grid.columns || row >= grid.rows) continue;
     const uint16_t t = grid.plannedCells[column][row];
     if (t == 0) continue;
-    PrefetchPixel(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+    if (whole) {
+      spot.picture = At(picturePlane, units[i].x, units[i].y);
+    } else {
+      const uint32_t* p =
+          PixelAt(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+      spot.picture = p ? p : &kNoPixel;
+    }
+    Prefetch(spot.picture);
     const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
     if (t == slidingTile) {
       spot.place = Place::SlidingTile;
@@ -289,19 +335,32 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     spot.place = Place::Window;
     spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
     spot.py = grid.tileRow[t] * grid.tileHeight + oy;
-    PrefetchPixel(copy, spot.px, spot.py);
-    PrefetchPixel(screen, spot.px, spot.py);
+    if (whole) {
+      spot.copy = At(copyPlane, spot.px, spot.py);
+      spot.screen = At(screenPlane, spot.px, spot.py);
+    } else {
+      spot.copy = PixelAt(copy, spot.px, spot.py);
+      spot.screen = PixelAt(screen, spot.px, spot.py);
+    }
+    Prefetch(spot.copy);
+    Prefetch(spot.screen);
   }
+  int left = 0x7FFFFFFF, top = 0x7FFFFFFF, right = -0x7FFFFFFF, bottom = -0x7FFFFFFF;
   for (int i = 0; i < count; ++i) {
-    Spot& spot = spots[i];
-    if (spot.place == Place::Nowhere) continue;
-    spot.picture = GetPixel(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+    const Spot& spot = spots[i];
     if (spot.place != Place::Window) continue;
-    const COLORREF current = reads ? GetPixel(copy, spot.px, spot.py) : 0;
-    const COLORREF color = NewColor(writer, spot.picture, current, units[i].level);
-    SetPixel(screen, spot.px, spot.py, color);
-    SetPixel(copy, spot.px, spot.py, color);
+    const uint32_t current = reads ? (spot.copy ? *spot.copy : kNoPixel) : 0;
+    const uint32_t color = NewPixel(writer, *spot.picture, current, units[i].level);
+    if (spot.screen) {
+      *spot.screen = color;
+      left = std::min(left, spot.px);
+      top = std::min(top, spot.py);
+      right = std::max(right, spot.px);
+      bottom = std::max(bottom, spot.py);
+    }
+    if (spot.copy) *spot.copy = color;
   }
+  if (left <= right) NoteDrawn(screen, RECT{left, top, right + 1, bottom + 1});
   // The sliding tile's bitmap is a surface of its own, so its units keep their order among
   // themselves only; the slide shows the tile on the screen after the step.
   if (!sliding) return;
@@ -311,8 +370,10 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   for (int i = 0; i < count; ++i) {
     const Spot& spot = spots[i];
     if (spot.place != Place::SlidingTile) continue;
-    const COLORREF d = reads ? GetPixel(tile, spot.px, spot.py) : 0;
-    SetPixel(tile, spot.px, spot.py, NewColor(writer, spot.picture, d, units[i].level));
+    uint32_t* d = PixelAt(tile, spot.px, spot.py);
+    const uint32_t color =
+        NewPixel(writer, *spot.picture, reads ? (d ? *d : kNoPixel) : 0, units[i].level);
+    if (d) *d = color;
   }
   SelectObject(s.copy, previous);
 }

@@ -366,6 +366,43 @@ TEST_F(RevealTest, UnitsLandOnThePlannedTilesWhereverTheyAreNow) {
   EXPECT_EQ(GetPixel(copy_, 5 * 64, 5 * 48 + 10), RGB(7, 248, 77));
 }
 
+// Surfaces that do not hold the whole grid, or a bitmap without the whole picture window: each
+// pixel is drawn where its surface has it, and a picture pixel that is not there reads as
+// CLR_INVALID would, as white.
+TEST_F(RevealTest, SurfacesSmallerThanTheGridAreDrawnAsFarAsTheyReach) {
+  struct Case {
+    const char* what;
+    int screenWidth, copyWidth, bitmapWidth;
+  };
+  const Case cases[] = {
+      {"a narrow screen", 100, 640, 130},
+      {"a narrow copy", 640, 90, 130},
+      {"a narrow picture bitmap", 640, 640, 110},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC dc = GetDC(HWND());
+    HBITMAP screen = CreateCompatibleBitmap(dc, c.screenWidth, 480);
+    HBITMAP copy = CreateCompatibleBitmap(dc, c.copyWidth, 480);
+    ReleaseDC(HWND(), dc);
+    HGDIOBJ oldScreen = SelectObject(screen_, screen), oldCopy = SelectObject(copy_, copy);
+    auto colour = [](int x, int) { return Rgb(x, 255 - x, 77); };
+    MakePicture(130, 1, 0, 10, true, 2, colour, c.bitmapWidth, 1);
+    revealQuota = 1000;
+    ASSERT_TRUE(StepUntilPhase(2, 1000));
+    for (int x = 0; x < 130; ++x) {
+      const COLORREF want = x < c.bitmapWidth ? RGB(x, 255 - x, 77) : RGB(255, 255, 255);
+      EXPECT_EQ(GetPixel(screen_, x, 10), x < c.screenWidth ? want : CLR_INVALID) << x;
+      EXPECT_EQ(GetPixel(copy_, x, 10), x < c.copyWidth ? want : CLR_INVALID) << x;
+    }
+    ReleasePicture();
+    SelectObject(screen_, oldScreen);
+    SelectObject(copy_, oldCopy);
+    DeleteObject(screen);
+    DeleteObject(copy);
+  }
+}
+
 TEST_F(RevealTest, APictureWithoutBandsOrUnitsPaintsNothing) {
   MakePicture(4, 4, 0, 0, false, 1, [](int, int) { return Rgb(1, 2, 3); });
   for (int b = 0; b < kBandCount; ++b) {

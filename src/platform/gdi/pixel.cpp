@@ -52,6 +52,24 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
   dirty.push_back(r);
 }
 
+}  // namespace win::gdi
+
+namespace win {
+
+void NoteDrawn(const PixelView& v, const RECT& r) {
+  if (!v.dirty) return;
+  // Context to buffer coordinates, clipped to the view.
+  const int left = std::max(r.left, v.left), top = std::max(r.top, v.top);
+  const int right = static_cast<int>(std::min<int64_t>(r.right, int64_t(v.left) + v.width));
+  const int bottom = static_cast<int>(std::min<int64_t>(r.bottom, int64_t(v.top) + v.height));
+  const int dx = v.bufferLeft - v.left, dy = v.bufferTop - v.top;
+  gdi::AddDirty(*v.dirty, RECT{left + dx, top + dy, right + dx, bottom + dy});
+}
+
+}  // namespace win
+
+namespace win::gdi {
+
 void ClearPixelSlots() {
   for (uint32_t i = 1; i <= highestSlot; ++i) pixelSlots[i].handle = 0;
 }

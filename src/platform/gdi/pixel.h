@@ -1,7 +1,8 @@
 // Single pixels. The picture reveal reads and writes millions of them, a few at random places
 // per unit, so the common case is inline: a slot per context holds where its pixels lie, valid
 // while it names the context's handle; anything else takes the full path. A caller with a run of
-// pixels on the same contexts takes a view of each once and skips even the slot.
+// pixels on the same contexts takes a view of each once and skips even the slot, or takes the
+// pixels' addresses from the view and reads and writes them as stored.
 #pragma once
 
 #include <cstddef>
@@ -79,20 +80,21 @@ inline PixelView ViewPixels(HDC dc) {
   return v ? *v : PixelView{};
 }
 
-// Not a drawing: starts bringing the pixel into the cache for a GetPixel or SetPixel soon after,
-// so that a caller with many scattered pixels has their memory waits overlap. A point outside
-// the clip asks for memory that is not the view's, which does no harm: a prefetch never faults.
-inline void PrefetchPixel(const PixelView& v, int x, int y) {
+// A point's pixel as stored, 0x00RRGGBB, for a caller that works on many scattered pixels of
+// the same contexts at once; null when the view clips the point. What such a caller draws on
+// a window's context it reports with NoteDrawn, or it is not presented.
+inline uint32_t* PixelAt(const PixelView& v, int x, int y) {
   const uint32_t ux = uint32_t(x) - uint32_t(v.left), uy = uint32_t(y) - uint32_t(v.top);
-  const size_t offset = static_cast<size_t>(uy) * v.stride + ux;
-  __builtin_prefetch(
-      reinterpret_cast<const void*>(uintptr_t(v.corner) + sizeof(*v.corner) * offset));
+  if (ux >= v.width || uy >= v.height) return nullptr;
+  return v.corner + static_cast<size_t>(uy) * v.stride + ux;
 }
 
+// Reports a rectangle of the view's context, in its coordinates, as drawn through PixelAt.
+void NoteDrawn(const PixelView& v, const RECT& r);
+
 inline COLORREF GetPixel(const PixelView& v, int x, int y) {
-  const uint32_t ux = uint32_t(x) - uint32_t(v.left), uy = uint32_t(y) - uint32_t(v.top);
-  if (ux >= v.width || uy >= v.height) return CLR_INVALID;
-  return gdi::ColorFromPixel(v.corner[static_cast<size_t>(uy) * v.stride + ux]);
+  const uint32_t* p = PixelAt(v, x, y);
+  return p ? gdi::ColorFromPixel(*p) : CLR_INVALID;
 }
 
 inline COLORREF SetPixel(const PixelView& v, int x, int y, COLORREF color) {

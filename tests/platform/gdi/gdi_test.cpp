@@ -137,7 +137,8 @@ TEST_F(GdiTest, StaleAndForeignHandlesFailQuietly) {
     const PixelView view = ViewPixels(none);
     EXPECT_EQ(GetPixel(view, 0, 0), CLR_INVALID);
     EXPECT_EQ(SetPixel(view, 0, 0, RGB(1, 2, 3)), CLR_INVALID);
-    PrefetchPixel(view, 5, 7);  // asks for nothing it could not
+    EXPECT_EQ(PixelAt(view, 0, 0), nullptr);
+    NoteDrawn(view, RECT{0, 0, 5, 5});  // reports to nowhere
   }
   EXPECT_FALSE(BitBlt(HDC(), 0, 0, 1, 1, memory, 0, 0, SRCCOPY));
   // A number of another kind of handle is no device context.

@@ -5,6 +5,7 @@
 // corner is not the context's origin, and pixels that must reach the screen are checked too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,43 @@ COLORREF ReadWindow(HWND window, int x, int y) {
   COLORREF c = GetPixel(dc, x, y);
   ReleaseDC(window, dc);
   return c;
+}
+
+// The ways of drawing single pixels: through the context, through a view of it, or through the
+// addresses a view hands out, each reported as drawn.
+enum class Way { Context, View, Addresses };
+constexpr Way kWays[] = {Way::Context, Way::View, Way::Addresses};
+
+const char* WayName(Way way) {
+  switch (way) {
+    case Way::Context: return "through the context";
+    case Way::View: return "through a view";
+    case Way::Addresses: return "through addresses";
+  }
+  return "";
+}
+
+COLORREF Set(Way way, HDC dc, const PixelView& view, int x, int y, COLORREF color) {
+  switch (way) {
+    case Way::Context: return SetPixel(dc, x, y, color);
+    case Way::View: return SetPixel(view, x, y, color);
+    case Way::Addresses: break;
+  }
+  uint32_t* p = PixelAt(view, x, y);
+  if (!p) return CLR_INVALID;
+  *p = gdi::PixelFromColor(color);
+  NoteDrawn(view, RECT{x, y, x + 1, y + 1});
+  return color;
+}
+
+COLORREF Get(Way way, HDC dc, const PixelView& view, int x, int y) {
+  switch (way) {
+    case Way::Context: return GetPixel(dc, x, y);
+    case Way::View: return GetPixel(view, x, y);
+    case Way::Addresses: break;
+  }
+  const uint32_t* p = PixelAt(view, x, y);
+  return p ? gdi::ColorFromPixel(*p) : CLR_INVALID;
 }
 
 }  // namespace
@@ -199,16 +237,14 @@ TEST_F(TargetTest, AClippedChildDrawsOnlyWhereItShows) {
       {"past the top only", 30, -5, 0, 5, 0, 4},
   };
   for (const Case& c : cases)
-    for (bool viewed : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (viewed ? ", through a view" : ""));
+    for (Way way : kWays) {
+      SCOPED_TRACE(std::string(c.what) + ", " + WayName(way));
       HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
       HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, c.x, c.y, 40, 40, top);
       HDC dc = GetDC(child), parent = GetDC(top);
       const PixelView view = ViewPixels(dc);
-      auto set = [&](int x, int y, COLORREF color) {
-        return viewed ? SetPixel(view, x, y, color) : SetPixel(dc, x, y, color);
-      };
-      auto get = [&](int x, int y) { return viewed ? GetPixel(view, x, y) : GetPixel(dc, x, y); };
+      auto set = [&](int x, int y, COLORREF color) { return Set(way, dc, view, x, y, color); };
+      auto get = [&](int x, int y) { return Get(way, dc, view, x, y); };
       EXPECT_EQ(set(c.inX, c.inY, kRed), kRed);
       EXPECT_EQ(get(c.inX, c.inY), kRed);
       EXPECT_EQ(GetPixel(parent, c.x + c.inX, c.y + c.inY), kRed);
@@ -226,8 +262,8 @@ TEST_F(TargetTest, AClippedChildDrawsOnlyWhereItShows) {
 // every one of them reaches the screen at the next present, drawn through the context or
 // through a view of it.
 TEST_F(TargetTest, ScatteredPixelsOnAWindowAllReachTheScreen) {
-  for (bool viewed : {false, true}) {
-    SCOPED_TRACE(viewed ? "through a view" : "through the context");
+  for (Way way : kWays) {
+    SCOPED_TRACE(WayName(way));
     HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 30, 20, 300, 200);
     HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 40, 30, 200, 150, top);
     MSG msg;
@@ -239,17 +275,23 @@ TEST_F(TargetTest, ScatteredPixelsOnAWindowAllReachTheScreen) {
       COLORREF color;
     };
     std::vector<Drawn> drawn;
-    uint32_t r = viewed ? 11 : 7;
+    uint32_t r = 7 + 4 * static_cast<uint32_t>(way);
+    RECT written{200, 150, 0, 0};
     for (int i = 0; i < 300; ++i) {
       r = r * 1103515245u + 12345u;
       const int x = static_cast<int>((r >> 8) % 200), y = static_cast<int>((r >> 20) % 150);
       const COLORREF color = RGB(i % 256, 255 - i % 256, (i * 7) % 256);
-      if (viewed)
-        SetPixel(view, x, y, color);
-      else
-        SetPixel(dc, x, y, color);
+      if (way == Way::Addresses) {
+        *PixelAt(view, x, y) = gdi::PixelFromColor(color);
+        written = RECT{std::min<int>(written.left, x), std::min<int>(written.top, y),
+                       std::max<int>(written.right, x + 1), std::max<int>(written.bottom, y + 1)};
+      } else {
+        Set(way, dc, view, x, y, color);
+      }
       drawn.push_back({x, y, color});
     }
+    // Drawn through addresses: reported once, as a caller with many pixels does.
+    if (way == Way::Addresses) NoteDrawn(view, written);
     ReleaseDC(child, dc);
     PeekMessage(&msg, HWND(), 0, 0, PM_NOREMOVE);
     int w = 0, h = 0;
