@@ -364,15 +364,18 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   // The sliding tile's bitmap is a surface of its own, so its units keep their order among
   // themselves only; the slide shows the tile on the screen after the step.
   if (!sliding) return;
+  // The picture's pixels are read while the views still hold.
+  uint32_t pictured[kBatchUnits];
+  for (int i = 0; i < count; ++i)
+    if (spots[i].place == Place::SlidingTile) pictured[i] = *spots[i].picture;
   HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
   if (!previous) return;
   const PixelView tile = ViewPixels(s.copy);
   for (int i = 0; i < count; ++i) {
-    const Spot& spot = spots[i];
-    if (spot.place != Place::SlidingTile) continue;
-    uint32_t* d = PixelAt(tile, spot.px, spot.py);
+    if (spots[i].place != Place::SlidingTile) continue;
+    uint32_t* d = PixelAt(tile, spots[i].px, spots[i].py);
     const uint32_t color =
-        NewPixel(writer, *spot.picture, reads ? (d ? *d : kNoPixel) : 0, units[i].level);
+        NewPixel(writer, pictured[i], reads ? (d ? *d : kNoPixel) : 0, units[i].level);
     if (d) *d = color;
   }
   SelectObject(s.copy, previous);
