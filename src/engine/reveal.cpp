@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/grid.h"
 #include "engine/picture.h"
@@ -96,6 +97,30 @@ int BandsInUse() {
   return n;
 }
 
+// Where each row's states start, made anew only when the bands change (a new picture): a
+// probe's state is then one lookup, not a band's quotient.
+struct RowStarts {
+  int8_t* data[kBandCount] = {};
+  uint16_t firstRow[kBandCount + 1] = {};
+  uint16_t width = 0, height = 0;
+  std::vector<int8_t*> row;
+};
+
+const RowStarts& CurrentRowStarts() {
+  static RowStarts kept;
+  if (std::memcmp(kept.data, bandData, sizeof kept.data) == 0 &&
+      std::memcmp(kept.firstRow, bandFirstRow, sizeof kept.firstRow) == 0 &&
+      kept.width == pictureWidth && kept.height == pictureHeight)
+    return kept;
+  std::memcpy(kept.data, bandData, sizeof kept.data);
+  std::memcpy(kept.firstRow, bandFirstRow, sizeof kept.firstRow);
+  kept.width = pictureWidth;
+  kept.height = pictureHeight;
+  kept.row.assign(pictureHeight, nullptr);
+  for (uint16_t y = 0; y < pictureHeight; ++y) kept.row[y] = StateByte(0, y);
+  return kept;
+}
+
 // The bands as one step sees them. Every band but the last holds the same number of rows, so a
 // row's band is a quotient; should the bands be laid out otherwise, it is checked against their
 // first rows.
@@ -104,6 +129,7 @@ struct StateMap {
   uint16_t width;
   const Divisor* rowsPerBand;  // null: the first band has no rows
   bool even;                   // band b starts at row b * rowsPerBand
+  int8_t* const* rows;         // each row's first state
 };
 
 StateMap MapStates() {
@@ -112,7 +138,8 @@ StateMap MapStates() {
   const int bands = BandsInUse();
   bool even = rows != 0;
   for (int b = 0; b < bands && even; ++b) even = bandFirstRow[b] == uint32_t(b) * rows;
-  return StateMap{bands, pictureWidth, rows ? &DivisorFor(&kept, rows) : nullptr, even};
+  return StateMap{bands, pictureWidth, rows ? &DivisorFor(&kept, rows) : nullptr, even,
+                  CurrentRowStarts().row.data()};
 }
 
 inline int BandOf(const StateMap& map, uint16_t y) {
@@ -124,9 +151,9 @@ inline int BandOf(const StateMap& map, uint16_t y) {
   return b;
 }
 
+// (x, y) of the picture, y below its height.
 inline int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
-  const int b = BandOf(map, y);
-  return bandData[b] + uint32_t(y - bandFirstRow[b]) * map.width + x;
+  return map.rows[y] + x;
 }
 
 // Offset of the first state byte below limit in p[from, to), or to. Eight states at a time:

@@ -403,6 +403,25 @@ TEST_F(RevealTest, SurfacesSmallerThanTheGridAreDrawnAsFarAsTheyReach) {
   }
 }
 
+// The next picture's bands may lie where the last one's did: its states are still found by its
+// own width.
+TEST_F(RevealTest, StatesFollowTheWidthWhenTheBandsStayWhereTheyWere) {
+  auto colour = [](int x, int y) { return Rgb(x, y, 9); };
+  MakePicture(20, 10, 0, 0, false, 1, colour);
+  Step();
+  // The same block now holds a 10 x 10 picture, in the same rows.
+  pictureWidth = 10;
+  bandBytes[0] = 100;
+  ClearPixelStates();
+  revealRemaining = revealTotal = 100;
+  revealQuota = 100;
+  SetRevealPhase(0);
+  Step();
+  EXPECT_EQ(revealPhase, 2);
+  for (uint16_t y = 0; y < 10; ++y)
+    for (uint16_t x = 0; x < 10; ++x) EXPECT_EQ(PixelState(x, y), 1) << x << "," << y;
+}
+
 TEST_F(RevealTest, APictureWithoutBandsOrUnitsPaintsNothing) {
   MakePicture(4, 4, 0, 0, false, 1, [](int, int) { return Rgb(1, 2, 3); });
   for (int b = 0; b < kBandCount; ++b) {
