@@ -322,13 +322,15 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
                   screen = ViewPixels(s.screen);
   // Usually the picture's window lies in its bitmap and the grid in the window and the copy,
-  // so no pixel needs a check of its own.
+  // which are laid out alike, so no pixel needs a check of its own and a unit's place in the
+  // window is its place in the copy.
   const int gridWidth = grid.columns * grid.tileWidth, gridHeight = grid.rows * grid.tileHeight;
   const Plane picturePlane =
       PlaneOf(picture, pictureSourceX, pictureSourceY, pictureWidth, pictureHeight);
   const Plane copyPlane = PlaneOf(copy, 0, 0, gridWidth, gridHeight);
   const Plane screenPlane = PlaneOf(screen, 0, 0, gridWidth, gridHeight);
-  const bool whole = picturePlane.first && copyPlane.first && screenPlane.first;
+  const bool whole = picturePlane.first && copyPlane.first && screenPlane.first &&
+                     copyPlane.stride == screenPlane.stride;
   Spot spots[kBatchUnits];
   bool sliding = false;
   // Places first, each with its pixels asked for at once: the pixels lie scattered over
@@ -363,8 +365,9 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
     spot.py = grid.tileRow[t] * grid.tileHeight + oy;
     if (whole) {
-      spot.copy = At(copyPlane, spot.px, spot.py);
-      spot.screen = At(screenPlane, spot.px, spot.py);
+      const ptrdiff_t at = spot.py * copyPlane.stride + spot.px;
+      spot.copy = copyPlane.first + at;
+      spot.screen = screenPlane.first + at;
     } else {
       spot.copy = PixelAt(copy, spot.px, spot.py);
       spot.screen = PixelAt(screen, spot.px, spot.py);

@@ -366,10 +366,10 @@ TEST_F(RevealTest, UnitsLandOnThePlannedTilesWhereverTheyAreNow) {
   EXPECT_EQ(GetPixel(copy_, 5 * 64, 5 * 48 + 10), RGB(7, 248, 77));
 }
 
-// Surfaces that do not hold the whole grid, or a bitmap without the whole picture window: each
-// pixel is drawn where its surface has it, and a picture pixel that is not there reads as
-// CLR_INVALID would, as white.
-TEST_F(RevealTest, SurfacesSmallerThanTheGridAreDrawnAsFarAsTheyReach) {
+// Surfaces that do not hold the whole grid or are laid out unlike each other, or a bitmap
+// without the whole picture window: each pixel is drawn where its surface has it, and a picture
+// pixel that is not there reads as CLR_INVALID would, as white.
+TEST_F(RevealTest, SurfacesUnlikeTheGridAreDrawnAsFarAsTheyReach) {
   struct Case {
     const char* what;
     int screenWidth, copyWidth, bitmapWidth;
@@ -378,6 +378,7 @@ TEST_F(RevealTest, SurfacesSmallerThanTheGridAreDrawnAsFarAsTheyReach) {
       {"a narrow screen", 100, 640, 130},
       {"a narrow copy", 640, 90, 130},
       {"a narrow picture bitmap", 640, 640, 110},
+      {"a screen wider than the copy", 700, 640, 130},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
