@@ -97,13 +97,15 @@ int BandsInUse() {
   return n;
 }
 
-// Where each row's states start, made anew only when the bands change (a new picture): a
-// probe's state is then one lookup, not a band's quotient.
+// Each row's band and first state, made anew only when the bands change (a new picture): a
+// probe's state is then one lookup.
 struct RowStarts {
   int8_t* data[kBandCount] = {};
   uint16_t firstRow[kBandCount + 1] = {};
   uint16_t width = 0, height = 0;
+  int bands = 1;
   std::vector<int8_t*> row;
+  std::vector<uint8_t> band;
 };
 
 const RowStarts& CurrentRowStarts() {
@@ -116,42 +118,35 @@ const RowStarts& CurrentRowStarts() {
   std::memcpy(kept.firstRow, bandFirstRow, sizeof kept.firstRow);
   kept.width = pictureWidth;
   kept.height = pictureHeight;
+  kept.bands = BandsInUse();
   kept.row.assign(pictureHeight, nullptr);
-  for (uint16_t y = 0; y < pictureHeight; ++y) kept.row[y] = StateByte(0, y);
+  kept.band.assign(pictureHeight, 0);
+  int b = 0;
+  for (uint16_t y = 0; y < pictureHeight; ++y) {
+    while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
+    kept.band[y] = static_cast<uint8_t>(b);
+    kept.row[y] = bandData[b] + uint32_t(y - bandFirstRow[b]) * pictureWidth;
+  }
   return kept;
 }
 
-// The bands as one step sees them. Every band but the last holds the same number of rows, so a
-// row's band is a quotient; should the bands be laid out otherwise, it is checked against their
-// first rows.
+// The bands as one step sees them; rows below the picture's height only.
 struct StateMap {
   int bands;
   uint16_t width;
-  const Divisor* rowsPerBand;  // null: the first band has no rows
-  bool even;                   // band b starts at row b * rowsPerBand
-  int8_t* const* rows;         // each row's first state
+  int8_t* const* rows;    // each row's first state
+  const uint8_t* bandOf;  // each row's band
 };
 
 StateMap MapStates() {
-  static Divisor kept;
-  const uint16_t rows = static_cast<uint16_t>(bandFirstRow[1] - bandFirstRow[0]);
-  const int bands = BandsInUse();
-  bool even = rows != 0;
-  for (int b = 0; b < bands && even; ++b) even = bandFirstRow[b] == uint32_t(b) * rows;
-  return StateMap{bands, pictureWidth, rows ? &DivisorFor(&kept, rows) : nullptr, even,
-                  CurrentRowStarts().row.data()};
+  const RowStarts& r = CurrentRowStarts();
+  return StateMap{r.bands, pictureWidth, r.row.data(), r.band.data()};
 }
 
 inline int BandOf(const StateMap& map, uint16_t y) {
-  int b = map.rowsPerBand ? static_cast<int>(Quotient(*map.rowsPerBand, y)) : 0;
-  if (b > map.bands - 1) b = map.bands - 1;
-  if (map.even) return b;
-  while (b > 0 && y < bandFirstRow[b]) --b;
-  while (b < map.bands - 1 && y >= bandFirstRow[b + 1]) ++b;
-  return b;
+  return map.bandOf[y];
 }
 
-// (x, y) of the picture, y below its height.
 inline int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
   return map.rows[y] + x;
 }
