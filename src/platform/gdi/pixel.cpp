@@ -52,6 +52,15 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
   dirty.push_back(r);
 }
 
+void ClearPixelSlots() {
+  for (uint32_t i = 1; i <= highestSlot; ++i) pixelSlots[i].handle = 0;
+}
+
+void DropPixelSlot(uint32_t handle) {
+  PixelSlot& s = pixelSlots[handle & 0xFFFF];
+  if (s.handle == handle) s = PixelSlot{};
+}
+
 }  // namespace win::gdi
 
 namespace win {
@@ -67,16 +76,3 @@ void NoteDrawn(const PixelView& v, const RECT& r) {
 }
 
 }  // namespace win
-
-namespace win::gdi {
-
-void ClearPixelSlots() {
-  for (uint32_t i = 1; i <= highestSlot; ++i) pixelSlots[i].handle = 0;
-}
-
-void DropPixelSlot(uint32_t handle) {
-  PixelSlot& s = pixelSlots[handle & 0xFFFF];
-  if (s.handle == handle) s = PixelSlot{};
-}
-
-}  // namespace win::gdi
