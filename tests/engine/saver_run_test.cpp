@@ -13,22 +13,6 @@ using namespace testing_support;
 
 namespace {
 
-// The runs' directories (frames of full screens add up) go when the program ends.
-struct RunDirectories {
-  std::vector<std::string> dirs;
-  ~RunDirectories() {
-    std::error_code ignored;
-    for (const std::string& d : dirs) std::filesystem::remove_all(d, ignored);
-  }
-} runDirectories;
-
-HeadlessRun RunSaver(const std::vector<std::string>& options, const std::string& ini = "",
-                     const std::string& script = "") {
-  HeadlessRun run = RunHeadlessProgram(options, ini, script);
-  runDirectories.dirs.push_back(run.dir);
-  return run;
-}
-
 struct Grid {
   int tileWidth = 0, tileHeight = 0, columns = 0, rows = 0, holeColumn = 0, holeRow = 0;
 };
@@ -219,7 +203,7 @@ TEST_P(SaverRun, SixtySecondsOfMovesKeepTheTilesTheCopyAndTheWalksRules) {
   int width = std::stoi(screen), height = std::stoi(screen.substr(screen.find('x') + 1));
   // NumFade 12 triples the move list with fading on.
   std::string ini = "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=12\n";
-  HeadlessRun run = RunSaver(
+  HeadlessRun run = RunHeadlessProgram(
       Options(screen, 60000, width > 1024 ? 2000 : 1000, {"--clock", "4242", "--check-copy"}), ini);
   ASSERT_EQ(run.status, 0) << run.stderrText;
   CheckRun(run, 1, 12, width, height);
@@ -236,13 +220,15 @@ TEST_P(SaverRun, SixtySecondsOfMovesKeepTheTilesTheCopyAndTheWalksRules) {
 INSTANTIATE_TEST_SUITE_P(Screens, SaverRun, ::testing::Values("640x480", "1024x768", "1920x1080"));
 
 TEST(SaverRunOnce, DefaultSettingsGiveAHundredthOfTheListPerPass) {
-  HeadlessRun run = RunSaver(Options("800x600", 20000, 1000, {"--check-copy"}));
+  HeadlessRun run = RunHeadlessProgram(Options("800x600", 20000, 1000, {"--check-copy"}));
   ASSERT_EQ(run.status, 0) << run.stderrText;
   CheckRun(run, 1, 4, 800, 600);
 }
 
 TEST(SaverRunOnce, TheSameClockGivesTheSameFramesAndTrace) {
-  auto once = [] { return RunSaver(Options("640x480", 8000, 400, {"--clock", "987654"})); };
+  auto once = [] {
+    return RunHeadlessProgram(Options("640x480", 8000, 400, {"--clock", "987654"}));
+  };
   HeadlessRun a = once(), b = once();
   ASSERT_EQ(a.status, 0);
   ASSERT_EQ(b.status, 0);
@@ -262,13 +248,13 @@ TEST(SaverRunOnce, TheSameClockGivesTheSameFramesAndTrace) {
     EXPECT_TRUE(bytes(fa[i]) == bytes(fb[i])) << fa[i];
   }
   // Another clock seeds another game.
-  HeadlessRun c = RunSaver(Options("640x480", 8000, 400, {"--clock", "987655"}));
+  HeadlessRun c = RunHeadlessProgram(Options("640x480", 8000, 400, {"--clock", "987655"}));
   EXPECT_NE(a.traceLines, c.traceLines);
 }
 
 TEST(SaverRunOnce, TheTickCountsWrapDoesNotStopTheMoves) {
   // The clock starts a second before 2^32: one move every 50 ms on either side of the wrap.
-  HeadlessRun run = RunSaver(Options("640x480", 4000, 1000, {"--clock", "4294966296"}));
+  HeadlessRun run = RunHeadlessProgram(Options("640x480", 4000, 1000, {"--clock", "4294966296"}));
   ASSERT_EQ(run.status, 0) << run.stderrText;
   auto moves = Events(run, "move");
   long long last = 0;
@@ -285,7 +271,7 @@ TEST(SaverRunOnce, TheTickCountsWrapDoesNotStopTheMoves) {
 
 TEST(SaverRunOnce, ASingleRowEndsEachWalkAtTheRowsEnds) {
   // A prime height gives one row of the full height; the walk may never turn back.
-  HeadlessRun run = RunSaver(Options("640x479", 30000, 5000, {"--check-copy"}));
+  HeadlessRun run = RunHeadlessProgram(Options("640x479", 30000, 5000, {"--check-copy"}));
   ASSERT_EQ(run.status, 0) << run.stderrText;
   Grid g;
   ASSERT_TRUE(ReadGrid(run, &g));
@@ -332,7 +318,7 @@ bool AllBlack(const std::string& frame) {
 TEST_P(SaverFailure, TurnsTheWindowBlackStopsTheTimerAndStillEndsOnInput) {
   const FailureCase& c = GetParam();
   // Without input the program has nothing left to wait for once the timer is gone.
-  HeadlessRun idle = RunSaver(Options("640x480", 5000, 250, {"--fail", c.failure}));
+  HeadlessRun idle = RunHeadlessProgram(Options("640x480", 5000, 250, {"--fail", c.failure}));
   ASSERT_EQ(idle.status, 0) << idle.stderrText;
   auto stopped = Events(idle, "stopped");
   ASSERT_EQ(stopped.size(), 1u);
@@ -345,7 +331,7 @@ TEST_P(SaverFailure, TurnsTheWindowBlackStopsTheTimerAndStillEndsOnInput) {
   EXPECT_TRUE(AllBlack(frames.back())) << frames.back();
 
   HeadlessRun ended =
-      RunSaver(Options("640x480", 5000, 250, {"--fail", c.failure}), "", "2000 key a\n");
+      RunHeadlessProgram(Options("640x480", 5000, 250, {"--fail", c.failure}), "", "2000 key a\n");
   auto exits = Events(ended, "exit");
   ASSERT_EQ(exits.size(), 1u) << ended.stderrText;
   EXPECT_EQ(JsonInt(exits[0], "t"), 2000);

@@ -161,7 +161,9 @@ const std::string& PlainDesktop() {
   static std::string path;
   if (path.empty()) {
     char pattern[] = "/tmp/bildsvep-desktop-XXXXXX";
-    path = std::string(mkdtemp(pattern)) + "/plain.png";
+    std::string dir = mkdtemp(pattern);
+    RemoveAtExit(dir);
+    path = dir + "/plain.png";
     headless::WritePng(path, std::vector<uint32_t>(640 * 480, kDesktop), 640, 480);
   }
   return path;

@@ -1,5 +1,6 @@
 #include "support/run_headless.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,22 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
+// Runs' directories (full-screen frames add up) go when the test program ends, unless a test
+// failed: then they are what there is to look at.
+struct Leftovers {
+  std::vector<std::string> dirs;
+  ~Leftovers() {
+    if (::testing::UnitTest::GetInstance()->Failed()) return;
+    std::error_code ignored;
+    for (const std::string& d : dirs) fs::remove_all(d, ignored);
+  }
+};
+
+Leftovers& LeftoverDirectories() {
+  static Leftovers leftovers;
+  return leftovers;
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
   std::stringstream ss;
@@ -41,6 +58,7 @@ HeadlessRun RunHeadlessProgram(const std::vector<std::string>& options,
   HeadlessRun run;
   char pattern[] = "/tmp/bildsvep-test-XXXXXX";
   run.dir = mkdtemp(pattern);
+  RemoveAtExit(run.dir);
   fs::create_directories(run.dir + "/config");
   fs::create_directories(run.dir + "/frames");
   if (!controlIni.empty()) std::ofstream(run.dir + "/config/control.ini") << controlIni;
@@ -61,6 +79,10 @@ HeadlessRun RunHeadlessProgram(const std::vector<std::string>& options,
   for (std::string line; std::getline(trace, line);)
     if (!line.empty()) run.traceLines.push_back(line);
   return run;
+}
+
+void RemoveAtExit(const std::string& dir) {
+  LeftoverDirectories().dirs.push_back(dir);
 }
 
 std::vector<std::string> Events(const HeadlessRun& run, const std::string& event) {

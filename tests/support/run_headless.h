@@ -22,6 +22,9 @@ HeadlessRun RunHeadlessProgram(const std::vector<std::string>& options,
                                const std::string& controlIni = "",
                                const std::string& inputScript = "");
 
+// Has `dir` removed when the test program ends, unless a test failed. Every run's directory is.
+void RemoveAtExit(const std::string& dir);
+
 // Trace lines whose "event" is `event`.
 std::vector<std::string> Events(const HeadlessRun& run, const std::string& event);
 // The integer value of "key" in a JSON line (first occurrence); fallback when absent.
