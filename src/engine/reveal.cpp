@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "engine/grid.h"
@@ -110,9 +111,9 @@ struct RowStarts {
 
 const RowStarts& CurrentRowStarts() {
   static RowStarts kept;
-  if (std::memcmp(kept.data, bandData, sizeof kept.data) == 0 &&
-      std::memcmp(kept.firstRow, bandFirstRow, sizeof kept.firstRow) == 0 &&
-      kept.width == pictureWidth && kept.height == pictureHeight)
+  if (kept.width == pictureWidth && kept.height == pictureHeight &&
+      std::equal(std::begin(kept.data), std::end(kept.data), bandData) &&
+      std::equal(std::begin(kept.firstRow), std::end(kept.firstRow), bandFirstRow))
     return kept;
   std::memcpy(kept.data, bandData, sizeof kept.data);
   std::memcpy(kept.firstRow, bandFirstRow, sizeof kept.firstRow);
@@ -292,11 +293,11 @@ struct Plane {
   ptrdiff_t stride = 0;
 };
 
-Plane PlaneOf(const PixelView& v, int left, int top, int width, int height) {
-  uint32_t* first = PixelAt(v, left, top);
-  if (!first || width <= 0 || height <= 0 || !PixelAt(v, left + width - 1, top + height - 1))
+inline Plane PlaneOf(const PixelView& v, int left, int top, int width, int height) {
+  const int64_t x = int64_t(left) - v.left, y = int64_t(top) - v.top;
+  if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > v.width || y + height > v.height)
     return Plane{};
-  return Plane{first, v.stride};
+  return Plane{v.corner + y * v.stride + x, v.stride};
 }
 
 // Point (x, y) of the rectangle, from its top-left.

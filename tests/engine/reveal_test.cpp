@@ -372,13 +372,14 @@ TEST_F(RevealTest, UnitsLandOnThePlannedTilesWhereverTheyAreNow) {
 TEST_F(RevealTest, SurfacesUnlikeTheGridAreDrawnAsFarAsTheyReach) {
   struct Case {
     const char* what;
-    int screenWidth, copyWidth, bitmapWidth;
+    int screenWidth, copyWidth, bitmapWidth, bitmapHeight;
   };
   const Case cases[] = {
-      {"a narrow screen", 100, 640, 130},
-      {"a narrow copy", 640, 90, 130},
-      {"a narrow picture bitmap", 640, 640, 110},
-      {"a screen wider than the copy", 700, 640, 130},
+      {"a narrow screen", 100, 640, 130, 2},
+      {"a narrow copy", 640, 90, 130, 2},
+      {"a narrow picture bitmap", 640, 640, 110, 2},
+      {"a short picture bitmap", 640, 640, 130, 1},
+      {"a screen wider than the copy", 700, 640, 130, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -388,13 +389,16 @@ TEST_F(RevealTest, SurfacesUnlikeTheGridAreDrawnAsFarAsTheyReach) {
     ReleaseDC(HWND(), dc);
     HGDIOBJ oldScreen = SelectObject(screen_, screen), oldCopy = SelectObject(copy_, copy);
     auto colour = [](int x, int) { return Rgb(x, 255 - x, 77); };
-    MakePicture(130, 1, 0, 10, true, 2, colour, c.bitmapWidth, 1);
+    MakePicture(130, 2, 0, 10, true, 2, colour, c.bitmapWidth, c.bitmapHeight);
     revealQuota = 1000;
     ASSERT_TRUE(StepUntilPhase(2, 1000));
-    for (int x = 0; x < 130; ++x) {
-      const COLORREF want = x < c.bitmapWidth ? RGB(x, 255 - x, 77) : RGB(255, 255, 255);
-      EXPECT_EQ(GetPixel(screen_, x, 10), x < c.screenWidth ? want : CLR_INVALID) << x;
-      EXPECT_EQ(GetPixel(copy_, x, 10), x < c.copyWidth ? want : CLR_INVALID) << x;
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 130; ++x) {
+        const bool pictured = x < c.bitmapWidth && y < c.bitmapHeight;
+        const COLORREF want = pictured ? RGB(x, 255 - x, 77) : RGB(255, 255, 255);
+        EXPECT_EQ(GetPixel(screen_, x, 10 + y), x < c.screenWidth ? want : CLR_INVALID) << x;
+        EXPECT_EQ(GetPixel(copy_, x, 10 + y), x < c.copyWidth ? want : CLR_INVALID) << x;
+      }
     }
     ReleasePicture();
     SelectObject(screen_, oldScreen);
