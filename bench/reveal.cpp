@@ -7,7 +7,8 @@
 // reveal out (quota 0). A row with the reveal and its drawing-only twin make the same moves, so
 // (move_us - the twin's move_us) / units_per_move is a unit's cost inside moves.
 // The reveal's own share of a move is timed at the slide's calls of the step (the link wraps
-// them), so it is measured with the caches as the slide leaves them: reveal_unit_ns.
+// them), so it is measured with the caches as the slide leaves them: reveal_unit_ns. Of that,
+// clock_in_unit_ns is the clock's own: two readings per step, spread over the step's units.
 // BM_RevealStep: the reveal step alone on the saver's contexts, per unit, in each phase.
 // BM_UnitFloor: the same memory traffic with plain pointers, the machine's floor at the time.
 // Screen-sized blocks come in the real binary's 2 MiB pages (large_blocks.cpp is linked in).
@@ -46,12 +47,25 @@ void TimedRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
 
 namespace {
 double revealSeconds = 0;
+uint64_t revealCalls = 0;
+
+// What a timed interval with nothing in it reads: the clock's own share of each timed step.
+double EmptyIntervalSeconds() {
+  std::vector<double> samples(20001);
+  for (double& s : samples) {
+    const auto t0 = std::chrono::steady_clock::now();
+    s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+  return samples[samples.size() / 2];
+}
 }  // namespace
 
 void TimedRevealStepFaded(HDC screen, HDC copy, HDC picture) {
   const auto t0 = std::chrono::steady_clock::now();
   RealRevealStepFaded(screen, copy, picture);
   revealSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ++revealCalls;
 }
 
 namespace {
@@ -156,6 +170,7 @@ void BM_PictureMove(benchmark::State& state) {
   saver.Plan(darkening);
   const uint16_t quota = revealQuota;
   revealSeconds = 0;
+  revealCalls = 0;
   using Clock = std::chrono::steady_clock;
   double seconds = 0, heaviestSeconds = 0;
   uint64_t units = 0, heaviestUnits = 0;
@@ -187,7 +202,12 @@ void BM_PictureMove(benchmark::State& state) {
   state.counters["quota"] = quota;
   state.counters["tick_share_pct"] = seconds / n / 0.050 * 100;
   // Inside the moves, at the slide's calls: the units with the step's own work around them.
-  if (units) state.counters["reveal_unit_ns"] = revealSeconds * 1e9 / double(units);
+  // The clock's share is left in: it is what a caller timing the step would see too.
+  if (units) {
+    state.counters["reveal_unit_ns"] = revealSeconds * 1e9 / double(units);
+    state.counters["clock_in_unit_ns"] =
+        EmptyIntervalSeconds() * double(revealCalls) * 1e9 / double(units);
+  }
   state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
                  (darkening ? " darkening" : " reveal") + (drawingOnly ? ", drawing only" : ""));
   saver.Stop();
