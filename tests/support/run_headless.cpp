@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,12 @@ std::string Quote(const std::string& s) {
 struct Leftovers {
   std::vector<std::string> dirs;
   ~Leftovers() {
-    if (::testing::UnitTest::GetInstance()->Failed()) return;
+    if (::testing::UnitTest::GetInstance()->Failed()) {
+      if (!dirs.empty())
+        std::fprintf(stderr, "kept %zu run directories for a look; the last is %s\n", dirs.size(),
+                     dirs.back().c_str());
+      return;
+    }
     std::error_code ignored;
     for (const std::string& d : dirs) fs::remove_all(d, ignored);
   }
