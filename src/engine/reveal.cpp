@@ -103,30 +103,37 @@ int BandsInUse() {
 struct RowStarts {
   int8_t* data[kBandCount] = {};
   uint16_t firstRow[kBandCount + 1] = {};
+  uint32_t bytes[kBandCount] = {};
   uint16_t width = 0, height = 0;
   int bands = 1;
   std::vector<int8_t*> row;
   std::vector<uint8_t> band;
+  std::vector<uint32_t> left;  // each row's states from its first to its band's end
 };
 
 const RowStarts& CurrentRowStarts() {
   static RowStarts kept;
   if (kept.width == pictureWidth && kept.height == pictureHeight &&
       std::equal(std::begin(kept.data), std::end(kept.data), bandData) &&
-      std::equal(std::begin(kept.firstRow), std::end(kept.firstRow), bandFirstRow))
+      std::equal(std::begin(kept.firstRow), std::end(kept.firstRow), bandFirstRow) &&
+      std::equal(std::begin(kept.bytes), std::end(kept.bytes), bandBytes))
     return kept;
   std::memcpy(kept.data, bandData, sizeof kept.data);
   std::memcpy(kept.firstRow, bandFirstRow, sizeof kept.firstRow);
+  std::memcpy(kept.bytes, bandBytes, sizeof kept.bytes);
   kept.width = pictureWidth;
   kept.height = pictureHeight;
   kept.bands = BandsInUse();
   kept.row.assign(pictureHeight, nullptr);
   kept.band.assign(pictureHeight, 0);
+  kept.left.assign(pictureHeight, 0);
   int b = 0;
   for (uint16_t y = 0; y < pictureHeight; ++y) {
     while (b < kBandCount - 1 && y >= bandFirstRow[b + 1]) ++b;
     kept.band[y] = static_cast<uint8_t>(b);
-    kept.row[y] = bandData[b] + uint32_t(y - bandFirstRow[b]) * pictureWidth;
+    const uint32_t offset = uint32_t(y - bandFirstRow[b]) * pictureWidth;
+    kept.row[y] = bandData[b] + offset;
+    kept.left[y] = bandBytes[b] > offset ? bandBytes[b] - offset : 0;
   }
   return kept;
 }
@@ -137,11 +144,12 @@ struct StateMap {
   uint16_t width;
   int8_t* const* rows;    // each row's first state
   const uint8_t* bandOf;  // each row's band
+  const uint32_t* left;   // each row's states from its first to its band's end
 };
 
 StateMap MapStates() {
   const RowStarts& r = CurrentRowStarts();
-  return StateMap{r.bands, pictureWidth, r.row.data(), r.band.data()};
+  return StateMap{r.bands, pictureWidth, r.row.data(), r.band.data(), r.left.data()};
 }
 
 inline int BandOf(const StateMap& map, uint16_t y) {
@@ -152,18 +160,23 @@ inline int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
   return map.rows[y] + x;
 }
 
-// Offset of the first state byte below limit in p[from, to), or to. Eight states at a time:
-// states are 0..limit and limit is at most 128, so a word has a byte below limit exactly when
-// (v - limit * 0x01..01) & ~v & 0x80..80 is not 0, and its lowest flag is the first such byte
-// (a borrow only runs upward from a byte below limit).
+// States are 0..limit and limit is at most 128, so a word of eight states has one below limit
+// exactly when (v - limit * 0x01..01) & ~v & 0x80..80 is not 0, and its lowest flag is the
+// first such state (a borrow only runs upward from a byte below limit).
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+
+inline uint64_t BelowFlags(const int8_t* p, uint64_t limits) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return (v - limits) & ~v & kHighs;
+}
+
+// Offset of the first state byte below limit in p[from, to), or to. Eight states at a time.
 uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
-  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  const uint64_t limits = ones * static_cast<uint64_t>(limit);
+  const uint64_t limits = kOnes * static_cast<uint64_t>(limit);
   uint32_t i = from;
   for (; i + 8 <= to; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    const uint64_t below = (v - limits) & ~v & highs;
+    const uint64_t below = BelowFlags(p + i, limits);
     if (below) return i + static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
   }
   for (; i < to; ++i)
@@ -268,18 +281,6 @@ struct Unit {
 // for a step's usual quota.
 constexpr int kBatchUnits = 128;
 
-enum class Place : uint8_t { Nowhere, Window, SlidingTile };
-
-// Where a batch's units land: pixels of the window and the copy, or of the sliding tile's
-// bitmap. A clipped pixel is null: it reads as CLR_INVALID would and takes no write.
-struct Spot {
-  const uint32_t* picture;
-  uint32_t* screen;
-  uint32_t* copy;
-  int px, py;
-  Place place;
-};
-
 // CLR_INVALID as a stored pixel, for a picture pixel that is not there.
 const uint32_t kNoPixel = 0xFFFFFF;
 
@@ -305,78 +306,188 @@ inline uint32_t* At(const Plane& p, int x, int y) {
   return p.first + y * p.stride + x;
 }
 
+// A unit that lands on the sliding tile, at (px, py) of the tile's bitmap.
+struct TileUnit {
+  const uint32_t* picture;
+  int px, py;
+  uint16_t level;
+};
+
+// The sliding tile's bitmap is a surface of its own, so its units keep their order among
+// themselves only; the slide shows the tile on the screen after the step.
+template <Writer writer>
+void PaintTileUnits(const Surfaces& s, const TileUnit* units, int count) {
+  if (count == 0) return;
+  constexpr bool reads = Fading(writer);
+  // The picture's pixels are read while the views still hold.
+  uint32_t pictured[kBatchUnits];
+  for (int i = 0; i < count; ++i) pictured[i] = *units[i].picture;
+  HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
+  if (!previous) return;
+  const PixelView tile = ViewPixels(s.copy);
+  for (int i = 0; i < count; ++i) {
+    uint32_t* d = PixelAt(tile, units[i].px, units[i].py);
+    const uint32_t color =
+        NewPixel(writer, pictured[i], reads ? (d ? *d : kNoPixel) : 0, units[i].level);
+    if (d) *d = color;
+  }
+  SelectObject(s.copy, previous);
+}
+
+// Where each picture column (or row) falls on the grid: its cell and its place in the cell.
+// Made anew only when the picture or the grid changes, so that finding a unit's cell is a
+// lookup, not a division.
+constexpr uint16_t kOffGrid = 0xFFFF;  // right of (or below) the grid: no tile's
+struct AxisPlace {
+  uint16_t cell, offset;
+};
+
+struct AxisPlaces {
+  uint64_t key = 0;  // first, count, tile and cells of the table
+  std::vector<AxisPlace> place;
+};
+
+inline const AxisPlace* PlacesOf(AxisPlaces* kept, uint16_t first, uint16_t count, uint16_t tile,
+                                 uint16_t cells) {
+  const uint64_t key =
+      uint64_t(first) | uint64_t(count) << 16 | uint64_t(tile) << 32 | uint64_t(cells) << 48;
+  if (kept->key == key && kept->place.size() == count) return kept->place.data();
+  kept->key = key;
+  kept->place.resize(count);
+  for (uint16_t i = 0; i < count; ++i) {
+    // Screen coordinates are 16 bits wide.
+    const uint16_t at = static_cast<uint16_t>(first + i);
+    const uint32_t cell = at / tile;
+    kept->place[i] = cell < cells ? AxisPlace{uint16_t(cell), uint16_t(at - cell * tile)}
+                                  : AxisPlace{kOffGrid, 0};
+  }
+  return kept->place.data();
+}
+
+// A unit on the window and the copy, at the same place of each.
+struct WindowUnit {
+  const uint32_t* picture;
+  ptrdiff_t at;
+  uint16_t level;
+};
+
+// The usual case: the picture's window lies in its bitmap and the grid in the window and the
+// copy, which are laid out alike. No pixel then needs a check of its own, and a unit's place in
+// the window is its place in the copy.
+template <Writer writer>
+void PaintWhole(const Surfaces& s, const Unit* units, int count, const Plane& picturePlane,
+                const Plane& copyPlane, uint32_t* screenFirst, const PixelView& screen) {
+  static AxisPlaces keptColumns, keptRows;
+  const AxisPlace* columns =
+      PlacesOf(&keptColumns, pictureScreenX, pictureWidth, grid.tileWidth, grid.columns);
+  const AxisPlace* rows =
+      PlacesOf(&keptRows, pictureScreenY, pictureHeight, grid.tileHeight, grid.rows);
+  const uint16_t width = pictureWidth, height = pictureHeight, sliding = slidingTile;
+  const uint32_t tileWidth = grid.tileWidth, tileHeight = grid.tileHeight;
+  const ptrdiff_t stride = copyPlane.stride;
+  uint32_t* const copyFirst = copyPlane.first;
+  WindowUnit onWindow[kBatchUnits];
+  TileUnit onTile[kBatchUnits];
+  int windowCount = 0, tileCount = 0;
+  // The grid columns and rows of the tiles drawn on: the drawn rectangle is reported as whole
+  // tiles, as a batch's units lie scattered over them anyway.
+  uint32_t tileColumns = 0, tileRows = 0;
+  // Places first, each with its pixels asked for at once: the pixels lie scattered over
+  // screen-sized buffers, so each is a wait for memory, and the batch's waits then overlap.
+  for (int i = 0; i < count; ++i) {
+    const Unit u = units[i];
+    if (u.x >= width || u.y >= height) continue;  // not a pixel of the picture
+    const AxisPlace column = columns[u.x], row = rows[u.y];
+    // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
+    if (column.cell == kOffGrid || row.cell == kOffGrid) continue;
+    const uint16_t t = grid.plannedCells[column.cell][row.cell];
+    if (t == 0) continue;
+    const uint32_t* picture = At(picturePlane, u.x, u.y);
+    Prefetch(picture);
+    if (t == sliding) {
+      onTile[tileCount++] = TileUnit{picture, column.offset, row.offset, u.level};
+      continue;
+    }
+    const uint32_t tileColumn = grid.tileColumn[t], tileRow = grid.tileRow[t];
+    tileColumns |= 1u << (tileColumn & 31);
+    tileRows |= 1u << (tileRow & 31);
+    const ptrdiff_t at = ptrdiff_t(tileRow * tileHeight + row.offset) * stride +
+                         (tileColumn * tileWidth + column.offset);
+    Prefetch(copyFirst + at);
+    Prefetch(screenFirst + at);
+    onWindow[windowCount++] = WindowUnit{picture, at, u.level};
+  }
+  for (int i = 0; i < windowCount; ++i) {
+    const WindowUnit& u = onWindow[i];
+    uint32_t* const copy = copyFirst + u.at;
+    const uint32_t color = NewPixel(writer, *u.picture, Fading(writer) ? *copy : 0, u.level);
+    screenFirst[u.at] = color;
+    *copy = color;
+  }
+  if (tileColumns) {
+    const int w = tileWidth, h = tileHeight;
+    NoteDrawn(screen,
+              RECT{__builtin_ctz(tileColumns) * w, __builtin_ctz(tileRows) * h,
+                   (32 - __builtin_clz(tileColumns)) * w, (32 - __builtin_clz(tileRows)) * h});
+  }
+  PaintTileUnits<writer>(s, onTile, tileCount);
+}
+
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
 // now, in the order given. One routine per writer, so that the writer's choices are made once,
 // not per unit.
 template <Writer writer>
 void PaintUnits(const Surfaces& s, const Unit* units, int count) {
-  static Divisor keptWidth, keptHeight;
-  const Divisor& byWidth = DivisorFor(&keptWidth, grid.tileWidth);
-  const Divisor& byHeight = DivisorFor(&keptHeight, grid.tileHeight);
   constexpr bool reads = Fading(writer);
   // Only single pixels are drawn until the sliding tile's turn, so the views hold till then.
   const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
                   screen = ViewPixels(s.screen);
-  // Usually the picture's window lies in its bitmap and the grid in the window and the copy,
-  // which are laid out alike, so no pixel needs a check of its own and a unit's place in the
-  // window is its place in the copy.
   const int gridWidth = grid.columns * grid.tileWidth, gridHeight = grid.rows * grid.tileHeight;
   const Plane picturePlane =
       PlaneOf(picture, pictureSourceX, pictureSourceY, pictureWidth, pictureHeight);
   const Plane copyPlane = PlaneOf(copy, 0, 0, gridWidth, gridHeight);
   const Plane screenPlane = PlaneOf(screen, 0, 0, gridWidth, gridHeight);
-  const bool whole = picturePlane.first && copyPlane.first && screenPlane.first &&
-                     copyPlane.stride == screenPlane.stride;
-  Spot spots[kBatchUnits];
-  bool sliding = false;
-  // Places first, each with its pixels asked for at once: the pixels lie scattered over
-  // screen-sized buffers, so each is a wait for memory, and the batch's waits then overlap.
+  if (picturePlane.first && copyPlane.first && screenPlane.first &&
+      copyPlane.stride == screenPlane.stride)
+    return PaintWhole<writer>(s, units, count, picturePlane, copyPlane, screenPlane.first, screen);
+  // Otherwise every pixel is checked: a clipped pixel reads as CLR_INVALID and takes no write.
+  static Divisor keptWidth, keptHeight;
+  const Divisor& byWidth = DivisorFor(&keptWidth, grid.tileWidth);
+  const Divisor& byHeight = DivisorFor(&keptHeight, grid.tileHeight);
+  struct Spot {
+    const uint32_t* picture;
+    uint32_t* screen;
+    uint32_t* copy;
+    int px, py;
+    uint16_t level;
+  };
+  Spot onWindow[kBatchUnits];
+  TileUnit onTile[kBatchUnits];
+  int windowCount = 0, tileCount = 0;
   for (int i = 0; i < count; ++i) {
-    Spot& spot = spots[i];
-    spot.place = Place::Nowhere;
     const uint16_t sx = static_cast<uint16_t>(units[i].x + pictureScreenX);
     const uint16_t sy = static_cast<uint16_t>(units[i].y + pictureScreenY);
     const uint32_t column = Quotient(byWidth, sx), row = Quotient(byHeight, sy);
-    // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
     if (column >= grid.columns || row >= grid.rows) continue;
     const uint16_t t = grid.plannedCells[column][row];
     if (t == 0) continue;
-    if (whole) {
-      spot.picture = At(picturePlane, units[i].x, units[i].y);
-    } else {
-      const uint32_t* p =
-          PixelAt(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
-      spot.picture = p ? p : &kNoPixel;
-    }
-    Prefetch(spot.picture);
+    const uint32_t* p = PixelAt(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+    if (!p) p = &kNoPixel;
     const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
     if (t == slidingTile) {
-      spot.place = Place::SlidingTile;
-      spot.px = ox;
-      spot.py = oy;
-      sliding = true;
+      onTile[tileCount++] = TileUnit{p, ox, oy, units[i].level};
       continue;
     }
-    spot.place = Place::Window;
-    spot.px = grid.tileColumn[t] * grid.tileWidth + ox;
-    spot.py = grid.tileRow[t] * grid.tileHeight + oy;
-    if (whole) {
-      const ptrdiff_t at = spot.py * copyPlane.stride + spot.px;
-      spot.copy = copyPlane.first + at;
-      spot.screen = screenPlane.first + at;
-    } else {
-      spot.copy = PixelAt(copy, spot.px, spot.py);
-      spot.screen = PixelAt(screen, spot.px, spot.py);
-    }
-    Prefetch(spot.copy);
-    Prefetch(spot.screen);
+    const int px = grid.tileColumn[t] * grid.tileWidth + ox;
+    const int py = grid.tileRow[t] * grid.tileHeight + oy;
+    onWindow[windowCount++] =
+        Spot{p, PixelAt(screen, px, py), PixelAt(copy, px, py), px, py, units[i].level};
   }
   int left = 0x7FFFFFFF, top = 0x7FFFFFFF, right = -0x7FFFFFFF, bottom = -0x7FFFFFFF;
-  for (int i = 0; i < count; ++i) {
-    const Spot& spot = spots[i];
-    if (spot.place != Place::Window) continue;
+  for (int i = 0; i < windowCount; ++i) {
+    const Spot& spot = onWindow[i];
     const uint32_t current = reads ? (spot.copy ? *spot.copy : kNoPixel) : 0;
-    const uint32_t color = NewPixel(writer, *spot.picture, current, units[i].level);
+    const uint32_t color = NewPixel(writer, *spot.picture, current, spot.level);
     if (spot.screen) {
       *spot.screen = color;
       left = std::min(left, spot.px);
@@ -387,24 +498,7 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     if (spot.copy) *spot.copy = color;
   }
   if (left <= right) NoteDrawn(screen, RECT{left, top, right + 1, bottom + 1});
-  // The sliding tile's bitmap is a surface of its own, so its units keep their order among
-  // themselves only; the slide shows the tile on the screen after the step.
-  if (!sliding) return;
-  // The picture's pixels are read while the views still hold.
-  uint32_t pictured[kBatchUnits];
-  for (int i = 0; i < count; ++i)
-    if (spots[i].place == Place::SlidingTile) pictured[i] = *spots[i].picture;
-  HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
-  if (!previous) return;
-  const PixelView tile = ViewPixels(s.copy);
-  for (int i = 0; i < count; ++i) {
-    if (spots[i].place != Place::SlidingTile) continue;
-    uint32_t* d = PixelAt(tile, spots[i].px, spots[i].py);
-    const uint32_t color =
-        NewPixel(writer, pictured[i], reads ? (d ? *d : kNoPixel) : 0, units[i].level);
-    if (d) *d = color;
-  }
-  SelectObject(s.copy, previous);
+  PaintTileUnits<writer>(s, onTile, tileCount);
 }
 
 // The units a step has picked and not yet painted.
@@ -456,18 +550,30 @@ void PickByProbing(Batch* batch, uint16_t limit) {
   // A local count: a state byte's write could be any variable's, so a global would be read
   // back after every unit.
   uint32_t remaining = revealRemaining;
+  const uint64_t limits = kOnes * limit;
   for (uint16_t q = 0; q < quota; ++q) {
     uint16_t x = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
     uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
     int8_t* state = StateAt(map, x, y);
     if (*state >= static_cast<int>(limit)) {
-      // Units left but every pixel finished: the counts are off; end the pass.
-      if (!NextUnfinished(map, &x, &y, limit)) {
+      // Most scans end among the next seven states, found here without the scan's setup.
+      const uint64_t below = x + 8u <= map.left[y] ? BelowFlags(state, limits) : 0;
+      if (below) {
+        const uint32_t skip = static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
+        state += skip;
+        x = static_cast<uint16_t>(x + skip);
+        if (x >= map.width) {
+          x = static_cast<uint16_t>(x - map.width);
+          ++y;
+        }
+      } else if (NextUnfinished(map, &x, &y, limit)) {
+        state = StateAt(map, x, y);
+      } else {
+        // Units left but every pixel finished: the counts are off; end the pass.
         revealRemaining = 0;
         SetPhase(revealPhase + 2);
         return;
       }
-      state = StateAt(map, x, y);
     }
     AddUnit(batch, x, y, static_cast<uint16_t>(++*state));
     if (--remaining == 0) {

@@ -16,6 +16,7 @@
 #include "engine/reveal.h"
 #include "engine/slide.h"
 #include "host/startup.h"
+#include "support/bitmap_file.h"
 #include "support/platform_fixture.h"
 
 using namespace win;
@@ -194,6 +195,35 @@ TEST_F(CycleTest, APassWithoutAPictureIsFollowedOnTheSameTick) {
   ASSERT_GE(ends.size(), 3u);
   for (size_t k = 0; k < 3; ++k) EXPECT_EQ(TimeOf(ends[k]), TimeOf(passes[k + 1]));
   EXPECT_TRUE(Events("pause").empty());
+}
+
+// The units a move paints lie scattered over many tiles, away from the sliding one: each must
+// still reach the screen when the move's drawing is presented.
+TEST_F(CycleTest, EverythingAPictureMoveDrawsIsPresented) {
+  const std::string bitmap = (std::filesystem::temp_directory_path() /
+                              ("bildsvep-cycle-bild-" + std::to_string(::getpid()) + ".bmp"))
+                                 .string();
+  WriteTestBitmap(bitmap, 400, 300);
+  Start(5000, "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=4\nActiveList=1\nNumEntries1=1\nEntry1_1=" +
+                  bitmap + "\n");
+  ASSERT_TRUE(
+      RunUntil([&] { return Events("picture").size() == 1 && Events("move").size() >= 3; }, 60000));
+  ASSERT_EQ(revealPhase, 0);  // the reveal is under way
+  MSG msg;
+  PeekMessage(&msg, HWND(), 0, 0, PM_NOREMOVE);  // presents what the move drew
+  int w, h;
+  const std::vector<uint32_t> shot = headless::Screenshot(&w, &h);
+  ASSERT_EQ(w * h, 640 * 480);
+  HDC dc = GetDC(window);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      const uint32_t drawn = (uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      ASSERT_EQ(shot[size_t(y) * 640 + x] & 0xFFFFFF, drawn) << x << "," << y;
+    }
+  }
+  ReleaseDC(window, dc);
+  std::filesystem::remove(bitmap);
 }
 
 TEST_F(CycleTest, ARepaintInTheMiddleOfAPassRestoresWhatWasShown) {

@@ -323,6 +323,64 @@ TEST_F(RevealTest, TheSpiralPassesOverPixelsDarkenedAtRandom) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(Shown(x, y), RGB(100, 100, 100)) << x << "," << y;
 }
 
+// A probe that meets a finished pixel takes the first unfinished one after it in scan order:
+// along the row, on into the next row and the next band, and from the picture's end round to
+// its start.
+struct ProbeCase {
+  const char* name;
+  // Where the probe must fall: the seed searched for is the first whose probe passes.
+  std::function<bool(int x, int y, int bandEnd)> where;
+  int finished;  // the probe and the pixels after it in scan order that are finished
+};
+
+class ProbeScan : public RevealTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(ProbeScan, AFinishedProbeTakesTheFirstUnfinishedPixelAfterIt) {
+  const ProbeCase& c = GetParam();
+  const int w = 200, h = 200, numFade = 4;  // two bands
+  MakePicture(w, h, 0, 0, true, numFade, [](int, int) { return Rgb(80, 80, 80); });
+  ASSERT_GT(bandFirstRow[1], 0);
+  ASSERT_LT(bandFirstRow[1], h);
+  const int bandEnd = bandFirstRow[1];  // the first row of the second band
+  unsigned seed = 0;
+  int px = 0, py = 0;
+  for (; seed < 1000000; ++seed) {
+    SeedRandom(seed);
+    px = RandomNumber() % w;
+    py = RandomNumber() % h;
+    if (c.where(px, py, bandEnd)) break;
+  }
+  ASSERT_LT(seed, 1000000u) << "no seed puts the probe there";
+  const int at = py * w + px, n = w * h;
+  for (int k = 0; k < c.finished; ++k) {
+    const int p = (at + k) % n;
+    for (int s = 0; s < numFade; ++s) IncrementPixelState(uint16_t(p % w), uint16_t(p / w));
+  }
+  SeedRandom(seed);
+  Step();
+  const int expected = (at + c.finished) % n;
+  for (int p = 0; p < n; ++p) {
+    const int state = PixelState(uint16_t(p % w), uint16_t(p / w));
+    const bool finished = (p - at + n) % n < c.finished;
+    ASSERT_EQ(state, p == expected ? 1 : finished ? numFade : 0) << p % w << "," << p / w;
+    // The first of four steps from black to 80 is painted there, and only there.
+    ASSERT_EQ(Shown(p % w, p / w), p == expected ? RGB(20, 20, 20) : RGB(0, 0, 0))
+        << p % w << "," << p / w;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProbeScan,
+    ::testing::Values(
+        ProbeCase{"ProbeUnfinished", [](int x, int, int) { return x < 100; }, 0},
+        ProbeCase{"FewFinished", [](int x, int, int) { return x < 100; }, 3},
+        ProbeCase{"SevenFinished", [](int x, int, int) { return x < 100; }, 7},
+        ProbeCase{"ManyFinished", [](int x, int, int) { return x < 100; }, 30},
+        ProbeCase{"IntoTheNextRow", [](int x, int y, int b) { return x >= 197 && y + 1 < b; }, 5},
+        ProbeCase{"IntoTheNextBand", [](int x, int y, int b) { return x >= 197 && y + 1 == b; }, 5},
+        ProbeCase{"RoundToTheStart", [](int x, int y, int) { return x >= 197 && y == 199; }, 6}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
 class QuarterRule : public RevealTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(QuarterRule, TheSpiralComesOnlyWhenAQuarterOfTheTotalIsAPixelOrMore) {
