@@ -538,8 +538,26 @@ void SetPhase(uint16_t phase) {
 
 void PickFromSpiral(const StateMap& map, Batch* batch);
 
-// Random probing: a random pixel, or the next unfinished one after it in scan order.
-void PickByProbing(Batch* batch, uint16_t limit) {
+// Moves a probe `skip` states on in scan order, within its band.
+inline void SkipStates(const StateMap& map, uint32_t skip, uint16_t* x, uint16_t* y,
+                       int8_t** state) {
+  *state += skip;
+  *x = static_cast<uint16_t>(*x + skip);
+  if (*x >= map.width) {
+    *x = static_cast<uint16_t>(*x - map.width);
+    ++*y;
+  }
+}
+
+// How many of the last step's probes met a finished pixel, of how many.
+uint32_t finishedProbes = 0, probesMade = 0;
+
+// Random probing: a random pixel, or the next unfinished one after it in scan order. Most scans
+// end among the probe's next seven states, found in one word without the scan's setup. With
+// `wordFirst` every probe looks at its word before its own state: late in a phase that state is
+// finished so often that a branch on it would go the wrong way at every few units.
+template <bool wordFirst>
+void ProbeUnits(Batch* batch, uint16_t limit) {
   const StateMap map = MapStates();
   static Divisor keptWidth, keptHeight;
   const Divisor& byWidth = DivisorFor(&keptWidth, pictureWidth);
@@ -547,33 +565,31 @@ void PickByProbing(Batch* batch, uint16_t limit) {
   const bool quarterRule = batch->writer == Writer::Halve;
   const uint32_t quarter = revealTotal / 4;
   const uint16_t quota = revealQuota;
-  // A local count: a state byte's write could be any variable's, so a global would be read
-  // back after every unit.
-  uint32_t remaining = revealRemaining;
+  // Local counts: a state byte's write could be any variable's, so a global would be read back
+  // after every unit.
+  uint32_t remaining = revealRemaining, finished = 0;
+  uint16_t q = 0;
   const uint64_t limits = kOnes * limit;
-  for (uint16_t q = 0; q < quota; ++q) {
+  for (; q < quota; ++q) {
     uint16_t x = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
     uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
     int8_t* state = StateAt(map, x, y);
-    if (*state >= static_cast<int>(limit)) {
-      // Most scans end among the next seven states, found here without the scan's setup.
-      const uint64_t below = x + 8u <= map.left[y] ? BelowFlags(state, limits) : 0;
-      if (below) {
-        const uint32_t skip = static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
-        state += skip;
-        x = static_cast<uint16_t>(x + skip);
-        if (x >= map.width) {
-          x = static_cast<uint16_t>(x - map.width);
-          ++y;
-        }
-      } else if (NextUnfinished(map, &x, &y, limit)) {
-        state = StateAt(map, x, y);
-      } else {
+    uint64_t below = 0;
+    if (wordFirst || *state >= static_cast<int>(limit))
+      below = x + 8u <= map.left[y] ? BelowFlags(state, limits) : 0;
+    if (below) {
+      const uint32_t skip = static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
+      finished += skip != 0;
+      SkipStates(map, skip, &x, &y, &state);
+    } else if (*state >= static_cast<int>(limit)) {
+      ++finished;
+      if (!NextUnfinished(map, &x, &y, limit)) {
         // Units left but every pixel finished: the counts are off; end the pass.
         revealRemaining = 0;
         SetPhase(revealPhase + 2);
         return;
       }
+      state = StateAt(map, x, y);
     }
     AddUnit(batch, x, y, static_cast<uint16_t>(++*state));
     if (--remaining == 0) {
@@ -600,6 +616,16 @@ void PickByProbing(Batch* batch, uint16_t limit) {
     }
   }
   revealRemaining = remaining;
+  finishedProbes = finished;
+  probesMade = q;
+}
+
+// Either way the same pixels are picked; the last step's probes tell which way is quicker now.
+void PickByProbing(Batch* batch, uint16_t limit) {
+  if (finishedProbes * 4 > probesMade)
+    ProbeUnits<true>(batch, limit);
+  else
+    ProbeUnits<false>(batch, limit);
 }
 
 // Units from the top of the list down.

@@ -352,20 +352,38 @@ TEST_P(ProbeScan, AFinishedProbeTakesTheFirstUnfinishedPixelAfterIt) {
   }
   ASSERT_LT(seed, 1000000u) << "no seed puts the probe there";
   const int at = py * w + px, n = w * h;
-  for (int k = 0; k < c.finished; ++k) {
-    const int p = (at + k) % n;
-    for (int s = 0; s < numFade; ++s) IncrementPixelState(uint16_t(p % w), uint16_t(p / w));
-  }
-  SeedRandom(seed);
-  Step();
-  const int expected = (at + c.finished) % n;
-  for (int p = 0; p < n; ++p) {
-    const int state = PixelState(uint16_t(p % w), uint16_t(p / w));
-    const bool finished = (p - at + n) % n < c.finished;
-    ASSERT_EQ(state, p == expected ? 1 : finished ? numFade : 0) << p % w << "," << p / w;
-    // The first of four steps from black to 80 is painted there, and only there.
-    ASSERT_EQ(Shown(p % w, p / w), p == expected ? RGB(20, 20, 20) : RGB(0, 0, 0))
-        << p % w << "," << p / w;
+  // The probing goes one way or another after a step whose probes met mostly unfinished or
+  // mostly finished pixels: both must pick the same.
+  for (bool lateInThePhase : {false, true}) {
+    SCOPED_TRACE(lateInThePhase ? "after mostly finished probes" : "after unfinished probes");
+    ClearPixelStates();
+    if (lateInThePhase)  // all but the last row finished
+      for (int p = 0; p < n - w; ++p)
+        for (int s = 0; s < numFade; ++s) IncrementPixelState(uint16_t(p % w), uint16_t(p / w));
+    revealQuota = 20;
+    Step();
+    ASSERT_EQ(revealPhase, 0);
+    ClearPixelStates();
+    revealRemaining = revealTotal;
+    RECT all{0, 0, 640, 480};
+    FillRect(screen_, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    FillRect(copy_, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    for (int k = 0; k < c.finished; ++k) {
+      const int p = (at + k) % n;
+      for (int s = 0; s < numFade; ++s) IncrementPixelState(uint16_t(p % w), uint16_t(p / w));
+    }
+    revealQuota = 1;
+    SeedRandom(seed);
+    Step();
+    const int expected = (at + c.finished) % n;
+    for (int p = 0; p < n; ++p) {
+      const int state = PixelState(uint16_t(p % w), uint16_t(p / w));
+      const bool finished = (p - at + n) % n < c.finished;
+      ASSERT_EQ(state, p == expected ? 1 : finished ? numFade : 0) << p % w << "," << p / w;
+      // The first of four steps from black to 80 is painted there, and only there.
+      ASSERT_EQ(Shown(p % w, p / w), p == expected ? RGB(20, 20, 20) : RGB(0, 0, 0))
+          << p % w << "," << p / w;
+    }
   }
 }
 
