@@ -18,6 +18,7 @@
 #include "host/startup.h"
 #include "support/bitmap_file.h"
 #include "support/platform_fixture.h"
+#include "support/run_headless.h"
 
 using namespace win;
 using namespace testing_support;
@@ -204,6 +205,7 @@ TEST_F(CycleTest, EverythingAPictureMoveDrawsIsPresented) {
                               ("bildsvep-cycle-bild-" + std::to_string(::getpid()) + ".bmp"))
                                  .string();
   WriteTestBitmap(bitmap, 400, 300);
+  RemoveAtExit(bitmap);
   Start(5000, "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=4\nActiveList=1\nNumEntries1=1\nEntry1_1=" +
                   bitmap + "\n");
   ASSERT_TRUE(
@@ -223,7 +225,6 @@ TEST_F(CycleTest, EverythingAPictureMoveDrawsIsPresented) {
     }
   }
   ReleaseDC(window, dc);
-  std::filesystem::remove(bitmap);
 }
 
 TEST_F(CycleTest, ARepaintInTheMiddleOfAPassRestoresWhatWasShown) {
