@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/channel_mix.h"
 #include "engine/grid.h"
 #include "engine/picture.h"
 #include "engine/planning.h"
@@ -210,53 +211,6 @@ bool NextUnfinished(const StateMap& map, uint16_t* x, uint16_t* y, int limit) {
 // Pixels as stored, 0x00RRGGBB. Every writer treats the three channels alike, so it needs no
 // colour made of them.
 
-// Per channel (d * D + P) / (d + 1) is below 2^14 before the division. For a divisor q up to
-// 64, multiplying by m = ceil(2^k / q) with k = 14 + ceil(log2 q) and shifting by k gives the
-// truncated quotient exactly, and the product stays below 2^29: two channels fit in the halves
-// of one 64-bit product.
-constexpr int kMixDivisors = 64;
-struct MixFactor {
-  uint32_t multiplier;
-  uint32_t shift;
-};
-struct MixFactors {
-  MixFactor value[kMixDivisors + 1];
-  constexpr MixFactors() : value() {
-    for (uint32_t q = 1; q <= kMixDivisors; ++q) {
-      uint32_t bits = 0;
-      while ((1u << bits) < q) ++bits;
-      const uint32_t shift = 14 + bits;
-      value[q] = MixFactor{((1u << shift) + q - 1) / q, shift};
-    }
-  }
-};
-constexpr MixFactors kMixFactors;
-
-// Per channel (d * D + P) / (d + 1), by division: only for more steps than the table holds.
-uint32_t MixByDivision(uint32_t current, uint32_t target, uint32_t d) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t dc = (current >> shift) & 0xFF, pc = (target >> shift) & 0xFF;
-    out |= ((d * dc + pc) / (d + 1)) << shift;
-  }
-  return out;
-}
-
-// The outer channels, one to each half of a 64-bit word.
-inline uint64_t Spread(uint32_t pixel) {
-  return uint64_t(pixel & 0xFF) | uint64_t(pixel & 0xFF0000) << 16;
-}
-
-// Per channel (d * D + P) / (d + 1).
-inline uint32_t Mix(uint32_t current, uint32_t target, uint32_t d) {
-  if (d + 1 > kMixDivisors) return MixByDivision(current, target, d);
-  const MixFactor f = kMixFactors.value[d + 1];
-  const uint64_t outer = (d * Spread(current) + Spread(target)) * f.multiplier;
-  const uint32_t middle = (d * ((current >> 8) & 0xFF) + ((target >> 8) & 0xFF)) * f.multiplier;
-  return (uint32_t(outer) >> f.shift) | (middle >> f.shift) << 8 |
-         (uint32_t(outer >> 32) >> f.shift) << 16;
-}
-
 uint32_t Halve(uint32_t pixel) {
   return (pixel >> 1) & 0x7F7F7F;
 }
@@ -265,8 +219,9 @@ inline uint32_t NewPixel(Writer writer, uint32_t picture, uint32_t current, uint
   switch (writer) {
     case Writer::Copy: return picture & 0xFFFFFF;
     case Writer::Halve: return Halve(picture);
-    case Writer::Blend: return Mix(current, picture, uint16_t(saverSettings.numFade - level));
-    case Writer::FadeToHalf: return Mix(current, Halve(picture), uint16_t(darkenSteps - level));
+    case Writer::Blend: return mix::Mix(current, picture, uint16_t(saverSettings.numFade - level));
+    case Writer::FadeToHalf:
+      return mix::Mix(current, Halve(picture), uint16_t(darkenSteps - level));
   }
   return picture;
 }
