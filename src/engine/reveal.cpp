@@ -339,53 +339,53 @@ void PaintWhole(const Surfaces& s, const Unit* units, int count, const Plane& pi
       PlacesOf(&keptRows, pictureScreenY, pictureHeight, grid.tileHeight, grid.rows);
   const uint16_t width = pictureWidth, height = pictureHeight, sliding = slidingTile;
   const uint32_t tileWidth = grid.tileWidth, tileHeight = grid.tileHeight;
-  const ptrdiff_t stride = copyPlane.stride;
+  const ptrdiff_t stride = copyPlane.stride, tileStep = ptrdiff_t(tileHeight) * stride;
   uint32_t* const copyFirst = copyPlane.first;
   WindowUnit onWindow[kBatchUnits];
   TileUnit onTile[kBatchUnits];
-  int windowCount = 0, tileCount = 0;
-  // The grid columns and rows of the tiles drawn on: the drawn rectangle is reported as whole
-  // tiles, as a batch's units lie scattered over them anyway.
-  uint32_t tileColumns = 0, tileRows = 0;
+  WindowUnit* onWindowEnd = onWindow;
+  TileUnit* onTileEnd = onTile;
+  // The grid columns (low half) and rows (high half) of the tiles drawn on: the drawn rectangle
+  // is reported as whole tiles, as a batch's units lie scattered over them anyway.
+  uint64_t tiles = 0;
   // Places first, each with its pixels asked for at once: the pixels lie scattered over
   // screen-sized buffers, so each is a wait for memory, and the batch's waits then overlap.
-  for (int i = 0; i < count; ++i) {
-    const Unit u = units[i];
-    if (u.x >= width || u.y >= height) continue;  // not a pixel of the picture
-    const AxisPlace column = columns[u.x], row = rows[u.y];
+  for (const Unit *u = units, *end = units + count; u != end; ++u) {
+    if (u->x >= width || u->y >= height) continue;  // not a pixel of the picture
+    const AxisPlace column = columns[u->x], row = rows[u->y];
     // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
     if (column.cell == kOffGrid || row.cell == kOffGrid) continue;
     const uint16_t t = grid.plannedCells[column.cell][row.cell];
     if (t == 0) continue;
-    const uint32_t* picture = At(picturePlane, u.x, u.y);
+    const uint32_t* picture = At(picturePlane, u->x, u->y);
     Prefetch(picture);
     if (t == sliding) {
-      onTile[tileCount++] = TileUnit{picture, column.offset, row.offset, u.level};
+      *onTileEnd++ = TileUnit{picture, column.offset, row.offset, u->level};
       continue;
     }
     const uint32_t tileColumn = grid.tileColumn[t], tileRow = grid.tileRow[t];
-    tileColumns |= 1u << (tileColumn & 31);
-    tileRows |= 1u << (tileRow & 31);
-    const ptrdiff_t at = ptrdiff_t(tileRow * tileHeight + row.offset) * stride +
+    static_assert(kMaxColumns <= 32 && kMaxRows <= 32);
+    tiles |= uint64_t(1) << tileColumn | uint64_t(1) << (tileRow + 32);
+    const ptrdiff_t at = tileRow * tileStep + ptrdiff_t(row.offset) * stride +
                          (tileColumn * tileWidth + column.offset);
     Prefetch(copyFirst + at);
     Prefetch(screenFirst + at);
-    onWindow[windowCount++] = WindowUnit{picture, at, u.level};
+    *onWindowEnd++ = WindowUnit{picture, at, u->level};
   }
-  for (int i = 0; i < windowCount; ++i) {
-    const WindowUnit& u = onWindow[i];
-    uint32_t* const copy = copyFirst + u.at;
-    const uint32_t color = NewPixel(writer, *u.picture, Fading(writer) ? *copy : 0, u.level);
-    screenFirst[u.at] = color;
+  for (const WindowUnit* u = onWindow; u != onWindowEnd; ++u) {
+    uint32_t* const copy = copyFirst + u->at;
+    const uint32_t color = NewPixel(writer, *u->picture, Fading(writer) ? *copy : 0, u->level);
+    screenFirst[u->at] = color;
     *copy = color;
   }
-  if (tileColumns) {
+  if (tiles) {
+    const uint32_t tileColumns = uint32_t(tiles), tileRows = uint32_t(tiles >> 32);
     const int w = tileWidth, h = tileHeight;
     NoteDrawn(screen,
               RECT{__builtin_ctz(tileColumns) * w, __builtin_ctz(tileRows) * h,
                    (32 - __builtin_clz(tileColumns)) * w, (32 - __builtin_clz(tileRows)) * h});
   }
-  PaintTileUnits<writer>(s, onTile, tileCount);
+  PaintTileUnits<writer>(s, onTile, int(onTileEnd - onTile));
 }
 
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
@@ -519,10 +519,13 @@ void ProbeUnits(Batch* batch, uint16_t limit) {
   const Divisor& byHeight = DivisorFor(&keptHeight, pictureHeight);
   const bool quarterRule = batch->writer == Writer::Halve;
   const uint32_t quarter = revealTotal / 4;
+  // Above this count no unit can end the pass, start the spiral or build the list.
+  const uint32_t quiet = quarterRule ? quarter : kHighestThreshold;
   const uint16_t quota = revealQuota;
-  // Local counts: a state byte's write could be any variable's, so a global would be read back
-  // after every unit.
+  // Local counts: a state byte's write could be any variable's, so a global (or the batch's
+  // count) would be read back after every unit.
   uint32_t remaining = revealRemaining, finished = 0;
+  int n = batch->count;
   uint16_t q = 0;
   const uint64_t limits = kOnes * limit;
   for (; q < quota; ++q) {
@@ -540,28 +543,32 @@ void ProbeUnits(Batch* batch, uint16_t limit) {
       ++finished;
       if (!NextUnfinished(map, &x, &y, limit)) {
         // Units left but every pixel finished: the counts are off; end the pass.
+        batch->count = n;
         revealRemaining = 0;
         SetPhase(revealPhase + 2);
         return;
       }
       state = StateAt(map, x, y);
     }
-    AddUnit(batch, x, y, static_cast<uint16_t>(++*state));
-    if (--remaining == 0) {
+    batch->units[n++] = Unit{x, y, static_cast<uint16_t>(++*state)};
+    if (n == kBatchUnits) {
+      batch->count = n;
+      PaintBatch(batch);
+      n = 0;
+    }
+    if (--remaining > quiet) continue;
+    batch->count = n;
+    if (remaining == 0) {
       revealRemaining = 0;
       SetPhase(revealPhase + 2);
       return;
     }
     if (quarterRule) {
-      if (remaining <= quarter) {
-        revealRemaining = remaining;
-        SetPhase(11);
-        PickFromSpiral(map, batch);
-        return;
-      }
-      continue;
+      revealRemaining = remaining;
+      SetPhase(11);
+      PickFromSpiral(map, batch);
+      return;
     }
-    if (remaining > kHighestThreshold) continue;
     for (const Threshold& row : kThresholds) {
       if (remaining == row.remaining && revealTotal > row.total) {
         revealRemaining = remaining;
@@ -570,6 +577,7 @@ void ProbeUnits(Batch* batch, uint16_t limit) {
       }
     }
   }
+  batch->count = n;
   revealRemaining = remaining;
   finishedProbes = finished;
   probesMade = q;
