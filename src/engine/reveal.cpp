@@ -497,11 +497,13 @@ void PickFromSpiral(const StateMap& map, Batch* batch);
 inline void SkipStates(const StateMap& map, uint32_t skip, uint16_t* x, uint16_t* y,
                        int8_t** state) {
   *state += skip;
-  *x = static_cast<uint16_t>(*x + skip);
-  if (*x >= map.width) {
-    *x = static_cast<uint16_t>(*x - map.width);
+  uint32_t at = *x + skip;
+  // A picture narrower than the skip wraps more than one row.
+  while (at >= map.width) {
+    at -= map.width;
     ++*y;
   }
+  *x = static_cast<uint16_t>(at);
 }
 
 // How many of the last step's probes met a finished pixel, of how many.

@@ -519,3 +519,21 @@ TEST_F(RevealTest, APictureWithoutBandsOrUnitsPaintsNothing) {
 }
 
 }  // namespace
+
+// A finished probe in a picture narrower than a word of states skips over more than one row:
+// the unit must still be the pixel whose state it counts, or that pixel is never painted.
+TEST_F(RevealTest, NarrowPicturesEndWhole) {
+  for (bool fade : {true, false}) {
+    for (int w = 1; w <= 9; ++w) {
+      SCOPED_TRACE(std::string(fade ? "fading" : "plain") + ", width " + std::to_string(w));
+      const int h = 40;
+      MakePicture(w, h, 0, 0, fade, 4, [](int x, int y) { return Rgb(200, 10 * x, 5 * y); });
+      revealQuota = 7;
+      ASSERT_TRUE(StepUntilPhase(2, 100000));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(Shown(x, y), RGB(200, 10 * x, 5 * y)) << x << "," << y;
+      ReleasePicture();
+    }
+  }
+}
