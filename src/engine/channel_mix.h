@@ -25,6 +25,13 @@ inline uint32_t ByDivision(uint32_t current, uint32_t target, uint32_t d) {
   return out;
 }
 
+// The smallest b with 2^b >= q.
+constexpr uint32_t CeilLog2(uint32_t q) {
+  uint32_t bits = 0;
+  while ((1u << bits) < q) ++bits;
+  return bits;
+}
+
 // --- one 64-bit product for two channels ---
 
 // Per channel d * D + P is below 2^14. For a divisor q up to 64, multiplying by
@@ -38,9 +45,7 @@ struct WideFactors {
   WideFactor value[kDivisors + 1];
   constexpr WideFactors() : value() {
     for (uint32_t q = 1; q <= kDivisors; ++q) {
-      uint32_t bits = 0;
-      while ((1u << bits) < q) ++bits;
-      const uint32_t shift = 14 + bits;
+      const uint32_t shift = 14 + CeilLog2(q);
       value[q] = WideFactor{((1u << shift) + q - 1) / q, shift};
     }
   }
@@ -76,9 +81,7 @@ struct LaneFactors {
   LaneFactor value[kDivisors + 1];
   constexpr LaneFactors() : value() {
     for (uint32_t q = 1; q <= kDivisors; ++q) {
-      uint32_t bits = 0;
-      while ((1u << bits) < q) ++bits;
-      const uint32_t shift = bits + 1;
+      const uint32_t shift = CeilLog2(q) + 1;
       const uint16_t m = static_cast<uint16_t>(((1u << (14 + shift)) + q - 1) / q);
       const uint16_t d = static_cast<uint16_t>(q - 1);
       value[q] = LaneFactor{{d, d, d, d}, {m, m, m, m}, shift};
