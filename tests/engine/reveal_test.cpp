@@ -521,7 +521,8 @@ TEST_F(RevealTest, APictureWithoutBandsOrUnitsPaintsNothing) {
 }  // namespace
 
 // A finished probe in a picture narrower than a word of states skips over more than one row:
-// the unit must still be the pixel whose state it counts, or that pixel is never painted.
+// the unit must still be the pixel whose state it counts, or that pixel is never painted. The
+// darkening probes the same way.
 TEST_F(RevealTest, NarrowPicturesEndWhole) {
   for (bool fade : {true, false}) {
     for (int w = 1; w <= 9; ++w) {
@@ -533,6 +534,11 @@ TEST_F(RevealTest, NarrowPicturesEndWhole) {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           ASSERT_EQ(Shown(x, y), RGB(200, 10 * x, 5 * y)) << x << "," << y;
+      StartDarkening();
+      ASSERT_TRUE(StepUntilPhase(12, 100000));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(Shown(x, y), RGB(100, 5 * x, 5 * y / 2)) << "darkened " << x << "," << y;
       ReleasePicture();
     }
   }
