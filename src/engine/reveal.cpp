@@ -16,6 +16,10 @@
 #include <iterator>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/channel_mix.h"
 #include "engine/grid.h"
 #include "engine/picture.h"
@@ -161,24 +165,52 @@ inline int8_t* StateAt(const StateMap& map, uint16_t x, uint16_t y) {
   return map.rows[y] + x;
 }
 
-// States are 0..limit and limit is at most 128, so a word of eight states has one below limit
-// exactly when (v - limit * 0x01..01) & ~v & 0x80..80 is not 0, and its lowest flag is the
-// first such state (a borrow only runs upward from a byte below limit).
-constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+// States are 0..limit and limit is at most 32, so a window of states is checked at once: where
+// the processor has 128-bit lanes sixteen states by a signed byte compare, otherwise eight in a
+// word, which has one below limit exactly when (v - limit * 0x01..01) & ~v & 0x80..80 is not 0
+// (a borrow only runs upward from a byte below limit). Either way the lowest flag is the first
+// state below limit.
+#if defined(__SSE2__)
+constexpr uint32_t kWindow = 16;
+constexpr int kFlagBits = 0;  // one flag bit per state
+using Limits = __m128i;
 
-inline uint64_t BelowFlags(const int8_t* p, uint64_t limits) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return (v - limits) & ~v & kHighs;
+inline Limits LimitsOf(int limit) {
+  return _mm_set1_epi8(static_cast<char>(limit));
 }
 
-// Offset of the first state byte below limit in p[from, to), or to. Eight states at a time.
+inline uint64_t BelowFlags(const int8_t* p, Limits limits) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(limits, v)));
+}
+#else
+constexpr uint32_t kWindow = 8;
+constexpr int kFlagBits = 3;  // eight flag bits per state
+using Limits = uint64_t;
+
+inline Limits LimitsOf(int limit) {
+  return 0x0101010101010101ull * static_cast<uint64_t>(limit);
+}
+
+inline uint64_t BelowFlags(const int8_t* p, Limits limits) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return (v - limits) & ~v & 0x8080808080808080ull;
+}
+#endif
+
+// The window offset of the first state that a non-zero BelowFlags flags.
+inline uint32_t FirstFlagged(uint64_t below) {
+  return static_cast<uint32_t>(__builtin_ctzll(below)) >> kFlagBits;
+}
+
+// Offset of the first state byte below limit in p[from, to), or to. A window at a time.
 uint32_t FirstBelow(const int8_t* p, uint32_t from, uint32_t to, int limit) {
-  const uint64_t limits = kOnes * static_cast<uint64_t>(limit);
+  const Limits limits = LimitsOf(limit);
   uint32_t i = from;
-  for (; i + 8 <= to; i += 8) {
+  for (; i + kWindow <= to; i += kWindow) {
     const uint64_t below = BelowFlags(p + i, limits);
-    if (below) return i + static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
+    if (below) return i + FirstFlagged(below);
   }
   for (; i < to; ++i)
     if (p[i] < limit) return i;
@@ -510,9 +542,9 @@ inline void SkipStates(const StateMap& map, uint32_t skip, uint16_t* x, uint16_t
 uint32_t finishedProbes = 0, probesMade = 0;
 
 // Random probing: a random pixel, or the next unfinished one after it in scan order. Most scans
-// end among the probe's next seven states, found in one word without the scan's setup. With
-// `wordFirst` every probe looks at its word before its own state: late in a phase that state is
-// finished so often that a branch on it would go the wrong way at every few units.
+// end in the window of states from the probe's own, found without the scan's setup. With
+// `wordFirst` every probe looks at its window before its own state: late in a phase that state
+// is finished so often that a branch on it would go the wrong way at every few units.
 template <bool wordFirst>
 void ProbeUnits(Batch* batch, uint16_t limit) {
   const StateMap map = MapStates();
@@ -529,16 +561,16 @@ void ProbeUnits(Batch* batch, uint16_t limit) {
   uint32_t remaining = revealRemaining, finished = 0;
   int n = batch->count;
   uint16_t q = 0;
-  const uint64_t limits = kOnes * limit;
+  const Limits limits = LimitsOf(limit);
   for (; q < quota; ++q) {
     uint16_t x = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
     uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
     int8_t* state = StateAt(map, x, y);
     uint64_t below = 0;
     if (wordFirst || *state >= static_cast<int>(limit))
-      below = x + 8u <= map.left[y] ? BelowFlags(state, limits) : 0;
+      below = x + kWindow <= map.left[y] ? BelowFlags(state, limits) : 0;
     if (below) {
-      const uint32_t skip = static_cast<uint32_t>(__builtin_ctzll(below)) / 8;
+      const uint32_t skip = FirstFlagged(below);
       finished += skip != 0;
       SkipStates(map, skip, &x, &y, &state);
     } else if (*state >= static_cast<int>(limit)) {

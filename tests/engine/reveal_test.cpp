@@ -520,12 +520,12 @@ TEST_F(RevealTest, APictureWithoutBandsOrUnitsPaintsNothing) {
 
 }  // namespace
 
-// A finished probe in a picture narrower than a word of states skips over more than one row:
+// A finished probe in a picture narrower than its window of states skips over more than one row:
 // the unit must still be the pixel whose state it counts, or that pixel is never painted. The
 // darkening probes the same way.
 TEST_F(RevealTest, NarrowPicturesEndWhole) {
   for (bool fade : {true, false}) {
-    for (int w = 1; w <= 9; ++w) {
+    for (int w = 1; w <= 17; ++w) {
       SCOPED_TRACE(std::string(fade ? "fading" : "plain") + ", width " + std::to_string(w));
       const int h = 40;
       MakePicture(w, h, 0, 0, fade, 4, [](int x, int y) { return Rgb(200, 10 * x, 5 * y); });
