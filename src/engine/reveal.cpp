@@ -8,7 +8,10 @@
 // looks at a pixel and painting never looks at a state, so the result is that of painting unit
 // by unit, while the painting asks for all of the batch's pixels before it reads any, so that
 // their waits for memory overlap instead of coming one after another. It finds each context's
-// pixels once per batch, not once per pixel, and reads and writes them as stored.
+// pixels once per batch, not once per pixel, and reads and writes them as stored. Picking stays
+// a short loop of its own for the same reason: the processor overlaps several probes' reads of
+// their states only while a turn of the loop is short (placing each unit as it was picked ran
+// fewer instructions but took longer).
 #include "engine/reveal.h"
 
 #include <algorithm>
