@@ -546,9 +546,9 @@ uint32_t finishedProbes = 0, probesMade = 0;
 
 // Random probing: a random pixel, or the next unfinished one after it in scan order. Most scans
 // end in the window of states from the probe's own, found without the scan's setup. With
-// `wordFirst` every probe looks at its window before its own state: late in a phase that state
+// `windowFirst` every probe looks at its window before its own state: late in a phase that state
 // is finished so often that a branch on it would go the wrong way at every few units.
-template <bool wordFirst>
+template <bool windowFirst>
 void ProbeUnits(Batch* batch, uint16_t limit) {
   const StateMap map = MapStates();
   static Divisor keptWidth, keptHeight;
@@ -570,7 +570,7 @@ void ProbeUnits(Batch* batch, uint16_t limit) {
     uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
     int8_t* state = StateAt(map, x, y);
     uint64_t below = 0;
-    if (wordFirst || *state >= static_cast<int>(limit))
+    if (windowFirst || *state >= static_cast<int>(limit))
       below = x + kWindow <= map.left[y] ? BelowFlags(state, limits) : 0;
     if (below) {
       const uint32_t skip = FirstFlagged(below);
