@@ -9,6 +9,7 @@
 // The reveal's own share of a move is timed at the slide's calls of the step (the link wraps
 // them), so it is measured with the caches as the slide leaves them: reveal_unit_ns. Of that,
 // clock_in_unit_ns is the clock's own: two readings per step, spread over the step's units.
+// BM_StepSplit: inside moves, a step's fixed cost and what each further unit adds.
 // BM_RevealStep: the reveal step alone on the saver's contexts, per unit, in each phase.
 // BM_UnitFloor: the same memory traffic with plain pointers, the machine's floor at the time.
 // Screen-sized blocks come in the real binary's 2 MiB pages (large_blocks.cpp is linked in).
@@ -210,6 +211,50 @@ void BM_PictureMove(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
                  (darkening ? " darkening" : " reveal") + (drawingOnly ? ", drawing only" : ""));
+  saver.Stop();
+}
+
+// What a step costs apart from its units, inside moves: the same pass with every other move's
+// quota forced low and the others' high, so both quotas meet the same states and caches. A
+// line through the two (time per step against units per step) splits the step into its fixed
+// part (selecting the picture, the views, the drawn area, the caches the slide left cold) and
+// the cost each further unit adds. Arguments: tile width; 0 reveal pass, 1 darkening pass.
+void BM_StepSplit(benchmark::State& state) {
+  constexpr uint16_t kLow = 4, kHigh = 80;
+  const bool darkening = state.range(1) != 0;
+  PictureSaver saver;
+  if (!saver.Start(static_cast<uint16_t>(state.range(0)))) {
+    state.SkipWithError("no saver with that tile and picture");
+    return;
+  }
+  saver.Plan(darkening);
+  double seconds[2] = {}, steps[2] = {}, units[2] = {};
+  bool high = false;
+  for (auto _ : state) {
+    if (movePlan.nextMove == movePlan.moveCount || revealPhase == 2 || revealPhase == 12) {
+      state.PauseTiming();
+      saver.Plan(darkening);
+      state.ResumeTiming();
+    }
+    high = !high;
+    revealQuota = high ? kHigh : kLow;
+    const uint32_t before = revealRemaining;
+    const double secondsBefore = revealSeconds;
+    const uint64_t callsBefore = revealCalls;
+    benchmark::DoNotOptimize(SlideNextTile(saver.window));
+    seconds[high] += revealSeconds - secondsBefore;
+    steps[high] += double(revealCalls - callsBefore);
+    units[high] += before - revealRemaining;
+  }
+  if (steps[0] && steps[1] && units[1] / steps[1] > units[0] / steps[0]) {
+    const double low = seconds[0] / steps[0], highStep = seconds[1] / steps[1];
+    const double unit = (highStep - low) / (units[1] / steps[1] - units[0] / steps[0]);
+    state.counters["unit_marginal_ns"] = unit * 1e9;
+    state.counters["step_fixed_ns"] = (low - unit * units[0] / steps[0]) * 1e9;
+    state.counters["clock_in_step_ns"] = EmptyIntervalSeconds() * 1e9;
+  }
+  state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
+                 (darkening ? " darkening" : " reveal"));
   saver.Stop();
 }
 
@@ -422,6 +467,13 @@ void BM_ChooseLargePicture(benchmark::State& state) {
 BENCHMARK(BM_PictureMove)
     ->Apply(MoveArgs)
     ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
+BENCHMARK(BM_StepSplit)
+    ->Args({96, 0})
+    ->Args({96, 1})
+    ->Args({192, 0})
+    ->Args({192, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 BENCHMARK(BM_RevealStep)
