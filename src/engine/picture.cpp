@@ -2,6 +2,7 @@
 // through a window of at most the area budget, at random places on the screen and in the bitmap.
 #include "engine/picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -110,7 +111,10 @@ void ChoosePicture() {
     ReleasePicture();
     return TraceNoPicture(nullptr);
   }
-  const uint16_t bw = static_cast<uint16_t>(bm.bmWidth), bh = static_cast<uint16_t>(bm.bmHeight);
+  // Places are 16 bits wide: a wider bitmap is shown from its first 65535 columns (or rows),
+  // not from its width cut to 16 bits.
+  const uint16_t bw = static_cast<uint16_t>(std::min(bm.bmWidth, 0xFFFF));
+  const uint16_t bh = static_cast<uint16_t>(std::min(bm.bmHeight, 0xFFFF));
   uint16_t w = bw > grid.screenWidth ? grid.screenWidth : bw;
   uint16_t h = bh > grid.screenHeight ? grid.screenHeight : bh;
 
@@ -138,7 +142,7 @@ void ChoosePicture() {
 
   seam::TraceEvent("picture")
       .Str("path", picturePath)
-      .Pair("bitmap", bw, bh)
+      .Pair("bitmap", bm.bmWidth, bm.bmHeight)
       .Int("width", pictureWidth)
       .Int("height", pictureHeight)
       .Pair("screen", pictureScreenX, pictureScreenY)

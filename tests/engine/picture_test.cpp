@@ -135,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Geometry{320, 200, 320, 200, 226, 141, {141}},  // budget 32000
                       Geometry{800, 600, 800, 600, 452, 339, {72, 72, 72, 72, 51}},
                       Geometry{1920, 1080, 1920, 1080, 522, 294, {62, 62, 62, 62, 46}},
-                      Geometry{640, 480, 1, 700, 1, 480, {480}}));
+                      Geometry{640, 480, 1, 700, 1, 480, {480}},
+                      // Wider than 16 bits: not cut to 64 or to 0 columns.
+                      Geometry{640, 480, 65600, 2, 640, 2, {2}},
+                      Geometry{640, 480, 65536, 2, 640, 2, {2}}));
 
 TEST_F(PictureTest, TheChosenWindowShowsTheBitmapAtTheSourceOffset) {
   WriteBitmap(PathOf("bild.bmp"), 700, 500);
