@@ -32,7 +32,9 @@ struct MsChannel {
 };
 
 int16_t MsNibble(MsChannel& ch, int nibble) {
-  int32_t predicted = (ch.sample1 * ch.coefficient1 + ch.sample2 * ch.coefficient2) / 256;
+  // A file's own coefficients can take the sum past 32 bits; after the division it fits.
+  const int32_t predicted = static_cast<int32_t>(
+      (int64_t(ch.sample1) * ch.coefficient1 + int64_t(ch.sample2) * ch.coefficient2) / 256);
   int32_t error = nibble >= 8 ? nibble - 16 : nibble;
   int16_t sample = Clamp16(predicted + error * ch.delta);
   ch.sample2 = ch.sample1;

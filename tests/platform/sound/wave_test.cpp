@@ -183,6 +183,21 @@ TEST(WaveDecode, MsAdpcmStereoUsesEachChannelsPredictor) {
   EXPECT_EQ(Decode(file), (std::vector<int16_t>{-100, 50, -100, 100, -100, 150, -100, 200}));
 }
 
+TEST(WaveDecode, MsAdpcmExtremePredictorDoesNotOverflow) {
+  // A file's own pair (-32768, -32768) on header samples of -32768: the prediction is 2^31 / 256,
+  // beyond 32 bits before the division, and clamps to the top.
+  Bytes format = wav::FormatBody(2, 1, 44100, 8, 4);
+  wav::Put16(format, 8);  // extra bytes: samples per block, the count and one pair
+  wav::Put16(format, 4);
+  wav::Put16(format, 1);
+  wav::Put16(format, 0x8000);
+  wav::Put16(format, 0x8000);
+  Bytes block = MsHeader({0}, {16}, {-32768}, {-32768});
+  wav::Append(block, {0x00});
+  Bytes file = wav::Riff({wav::Chunk("fmt ", format), wav::Chunk("data", block)});
+  EXPECT_EQ(Decode(file), Doubled({-32768, -32768, 32767, 128}));
+}
+
 TEST(WaveDecode, ResamplingKeepsTheDuration) {
   for (uint32_t rate : {8000u, 11025u, 22050u, 32000u, 44100u, 48000u, 96000u}) {
     SCOPED_TRACE(rate);
