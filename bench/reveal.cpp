@@ -218,7 +218,8 @@ void BM_PictureMove(benchmark::State& state) {
 // quota forced low and the others' high, so both quotas meet the same states and caches. A
 // line through the two (time per step against units per step) splits the step into its fixed
 // part (selecting the picture, the views, the drawn area, the caches the slide left cold) and
-// the cost each further unit adds. Arguments: tile width; 0 reveal pass, 1 darkening pass.
+// the cost each further unit adds. The fixed part holds the clock's two readings
+// (clock_in_step_ns). Arguments: tile width; 0 reveal pass, 1 darkening pass.
 void BM_StepSplit(benchmark::State& state) {
   constexpr uint16_t kLow = 4, kHigh = 80;
   const bool darkening = state.range(1) != 0;
