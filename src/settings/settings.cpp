@@ -119,9 +119,12 @@ void RemovePictureEntry(uint16_t list, uint16_t entry, uint16_t count, std::stri
     WritePrivateProfileString(sectionName, EntryKey(list, 1), nullptr, settingsFile);
     return;
   }
-  WriteSettingValue(sectionName, CountKey(list), static_cast<uint16_t>(count - 1));
+  // The last entry takes the removed one's place before the count drops and its own key goes:
+  // a write that fails then leaves it twice or a key beyond the count, never lost.
   ReadPictureEntry(list, count, buffer);
+  if (entry != count &&
+      !WritePrivateProfileString(sectionName, EntryKey(list, entry), buffer.c_str(), settingsFile))
+    return;
+  WriteSettingValue(sectionName, CountKey(list), static_cast<uint16_t>(count - 1));
   WritePrivateProfileString(sectionName, EntryKey(list, count), nullptr, settingsFile);
-  if (entry != count)
-    WritePrivateProfileString(sectionName, EntryKey(list, entry), buffer.c_str(), settingsFile);
 }

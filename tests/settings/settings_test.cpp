@@ -1,12 +1,15 @@
 // The saver's settings and picture lists against a real settings file in a temporary directory.
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/startup.h"
+#include "platform/seams.h"
 #include "support/platform_fixture.h"
 #include "support/settings_fixture.h"
 
@@ -166,6 +169,25 @@ TEST_F(SettingsTest, RemovingAnEntryKeepsTheListWithoutGaps) {
     RemovePictureEntry(c.list, c.entry, c.count, buffer);
     EXPECT_EQ(buffer, c.buffer);
     EXPECT_EQ(File(), c.file);
+  }
+}
+
+// Whichever of the removal's writes fails (a full disk), every good entry is still listed.
+TEST_F(SettingsTest, AFailedWriteWhileRemovingLosesNoOtherEntry) {
+  for (int failing = 1; failing <= 3; ++failing) {
+    SCOPED_TRACE(failing);
+    Put(kLists);
+    std::string buffer;
+    seam::FailCall("WritePrivateProfileString", failing);
+    RemovePictureEntry(1, 2, 3, buffer);
+    seam::ClearFailures();
+    std::vector<std::string> listed;
+    for (uint16_t i = 1; i <= ReadEntryCount(1); ++i) {
+      ReadPictureEntry(1, i, buffer);
+      listed.push_back(buffer);
+    }
+    for (const char* good : {"/p/a.bmp", "/p/c.bmp"})
+      EXPECT_NE(std::find(listed.begin(), listed.end(), good), listed.end()) << good;
   }
 }
 
