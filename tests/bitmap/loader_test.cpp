@@ -3,8 +3,11 @@
 #include "bitmap/loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "bitmap/dib_writer.h"
 #include "host/startup.h"
@@ -230,6 +233,34 @@ TEST_F(LoaderTest, PlatformFailuresFailTheLoadOrDropThePalette) {
   seam::ClearFailures();
   seam::FailCall("CreatePalette", 1);
   ExpectLoads(path, 7, 5, pixels, {});
+}
+
+// The process may use only `extra` bytes more address space than it uses now.
+void LimitMemoryToWhatIsUsedPlus(rlim_t extra) {
+  rlim_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+}
+
+TEST_F(LoaderTest, APictureTooLargeForTheMemoryLeftFailsToLoad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program when memory is refused";
+#else
+  // 8192 x 8192 from a stream that is only its end: 256 MiB of pixels from a tiny file.
+  const std::string path = Write(BitmapFile(InfoHeader(8192, 8192, 8, BI_RLE8) +
+                                            ColorTable(SampleColors(256), 4) + Bytes{0, 1}));
+  EXPECT_EXIT(
+      {
+        LimitMemoryToWhatIsUsedPlus(64 << 20);
+        HPALETTE pal(77);
+        const bool loaded = static_cast<bool>(LoadPicture(path, &pal));
+        const bool allocated = static_cast<bool>(GlobalAlloc(GMEM_MOVEABLE, 512u << 20));
+        _exit(!loaded && !pal && !allocated ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

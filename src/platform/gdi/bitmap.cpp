@@ -1,5 +1,6 @@
 // Device bitmaps: 32-bit, as the true-colour display they are compatible with.
 #include "platform/gdi/internal.h"
+#include "platform/internal/allocation.h"
 #include "platform/seams.h"
 
 namespace win {
@@ -14,7 +15,8 @@ HBITMAP MakeBitmap(int width, int height) {
   gdi::Object o{gdi::ObjectKind::Bitmap};
   o.bitmap.width = width;
   o.bitmap.height = height;
-  o.bitmap.pixels.assign(static_cast<size_t>(width) * height, 0);
+  if (!internal::TryAssign(o.bitmap.pixels, static_cast<size_t>(width) * height, 0u))
+    return HBITMAP();
   return HBITMAP(gdi::AddObject(std::move(o)));
 }
 

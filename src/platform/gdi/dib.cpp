@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gdi/internal.h"
+#include "platform/internal/allocation.h"
 #include "platform/seams.h"
 
 namespace win::gdi {
@@ -222,13 +223,13 @@ bool DecodeDib(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_
     const int64_t rowBits = f.width * f.bitCount;
     const int64_t needed = (rowBits + 31) / 32 * 4 * (f.height - 1) + (rowBits + 7) / 8;
     if (static_cast<uint64_t>(needed) > bitsBytes) return false;
-    out.resize(count);
+    if (!internal::TryAssign(out, count, 0u)) return false;
     ok = DecodeUncompressed(f, lookup, bits, bitsBytes, out.data());
   } else {
     const size_t streamBytes = bits ? bitsBytes : 0;
     if (!DecodeRunLength(f, lookup, bits, streamBytes, nullptr)) return false;
     // Pixels that the stream never sets keep colour-table entry 0.
-    out.assign(count, lookup[0]);
+    if (!internal::TryAssign(out, count, lookup[0])) return false;
     ok = DecodeRunLength(f, lookup, bits, streamBytes, out.data());
   }
   if (!ok) return false;
@@ -263,7 +264,8 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
   } else {
     b.width = static_cast<int>(size.width);
     b.height = static_cast<int>(size.height);
-    b.pixels.assign(static_cast<size_t>(size.width * size.height), 0);
+    if (!internal::TryAssign(b.pixels, static_cast<size_t>(size.width * size.height), 0u))
+      return HBITMAP();
   }
   return HBITMAP(gdi::AddObject(std::move(o)));
 }

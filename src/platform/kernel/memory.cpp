@@ -2,6 +2,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/internal/allocation.h"
 #include "platform/internal/live.h"
 #include "platform/kernel/kernel.h"
 #include "platform/seams.h"
@@ -31,7 +32,10 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
   (void)flags;  // every block is zero-filled: no old contents can leak out of one
   if (seam::ShouldFail("GlobalAlloc") || bytes > kLargestBlock) return HGLOBAL();
   uint32_t h = nextHandle++;
-  blocks[h].bytes.assign(bytes == 0 ? 1 : bytes, 0);
+  if (!internal::TryAssign(blocks[h].bytes, bytes == 0 ? 1 : bytes, 0)) {
+    blocks.erase(h);
+    return HGLOBAL();
+  }
   ++internal::live.memoryBlocks;
   return HGLOBAL(h);
 }
