@@ -1,6 +1,7 @@
 // Starting a module: its resources, the per-user instance lock, and the call of its entry point.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,12 +16,19 @@ namespace {
 const ModuleResources emptyResources{"", "", nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 const ModuleResources* current = &emptyResources;
 
-// Holds the lock for the life of the process; a second process finds it taken.
+// Holds the lock for the life of the process; a second process finds it taken. Only a plain
+// file of our own counts: the fallback lives in the shared /tmp, where another user could
+// otherwise hold a lock (or plant a link) that keeps every saver of ours from starting.
 bool TakeInstanceLock(const char* path, int* fd) {
   *fd = -1;
   if (!path || !*path) return true;
-  int f = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int f = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (f < 0) return true;  // no lock can be had: behave as the only instance
+  struct stat st;
+  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(f);
+    return true;
+  }
   if (flock(f, LOCK_EX | LOCK_NB) != 0) {
     close(f);
     return false;

@@ -1,6 +1,7 @@
 // The choice of mode from the whole command line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -84,6 +85,28 @@ TEST(StartUp, ASecondInstanceExitsAtOnceWithoutAWindow) {
   std::string all((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all.find("\"grid\""), std::string::npos) << all;
   EXPECT_NE(all.find("\"event\":\"exit\",\"code\":0"), std::string::npos) << all;
+}
+
+// A lock that is not a plain file of our own (another user's in the shared /tmp, or a link)
+// is held by nobody we know: the saver starts.
+TEST(StartUp, ALockHeldThroughALinkOrByAnotherUserDoesNotStopTheSaver) {
+  auto first = RunHeadlessProgram({"--for", "0"});
+  const std::string held = first.dir + "/held.lock", link = first.dir + "/link.lock";
+  std::ofstream(held).put('\n');
+  ASSERT_EQ(symlink(held.c_str(), link.c_str()), 0);
+  std::vector<std::string> paths = {link};
+  if (chown(held.c_str(), 12345, 12345) == 0) paths.push_back(held);  // root only
+  for (const std::string& lock : paths) {
+    SCOPED_TRACE(lock);
+    const std::string trace = lock + ".jsonl";
+    std::string command = "flock " + held + " " BILDSVEP_HEADLESS_BINARY " --instance-lock " +
+                          lock + " --for 1000 --trace " + trace + " -- /s";
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("\"grid\""), std::string::npos) << all;
+  }
 }
 
 TEST(StartUp, FailuresOfThePlatformGiveTheExitCodesOfTheirMode) {
