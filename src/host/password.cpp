@@ -1,9 +1,9 @@
 // The password lock: the check before the running saver closes, the ask-password dialog and
 // its wrong-password notice, and the change-password dialog of the configuration.
 //
-// Passwords are handled as ANSI bytes: what is typed becomes Windows-1252 (a character it lacks
-// becomes "?"), is scrambled, and only the scrambled form is compared or stored. Nothing typed
-// is kept once a dialog is done with it.
+// Passwords are handled as ANSI bytes: what is typed becomes Windows-1252 (the password fields
+// take no character it lacks), is scrambled, and only the scrambled form is compared or stored.
+// This code wipes its own copies of what was typed once they are scrambled.
 #include "host/password.h"
 
 #include <cstring>

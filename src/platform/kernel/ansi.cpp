@@ -71,6 +71,11 @@ unsigned char UpperByte(unsigned char c) {
 
 }  // namespace
 
+bool IsAnsiCharacter(uint32_t codePoint) {
+  return codePoint == static_cast<unsigned char>(kNoCharacter) ||
+         AnsiByte(codePoint) != kNoCharacter;
+}
+
 std::string AnsiFromUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());

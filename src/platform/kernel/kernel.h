@@ -39,6 +39,8 @@ std::string Utf8Prefix(const std::string& text, int count);
 // --- ANSI text (Windows-1252 bytes) ---
 // One byte per character; a character the code page lacks, or a malformed byte, becomes "?".
 std::string AnsiFromUtf8(const std::string& text);
+// Whether the ANSI code page has the character, so that AnsiFromUtf8 keeps it.
+bool IsAnsiCharacter(uint32_t codePoint);
 // Upper-cases ANSI bytes in place: a-z and the Latin-1 letters (å ä ö to Å Ä Ö), š œ ž ÿ.
 std::string& AnsiUpper(std::string& text);
 // Compares ANSI bytes without regard to case; <0, 0, >0.

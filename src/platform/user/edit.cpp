@@ -105,6 +105,13 @@ bool Replace(HWND w, const std::u32string& with) {
   if (Style(w) & ES_UPPERCASE)
     for (char32_t& c : in)
       if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
+  // A password is kept as ANSI bytes, where a character the code page lacks becomes "?" and
+  // different passwords would become one: such a character is refused, as it could not be typed.
+  if ((Style(w) & ES_PASSWORD) &&
+      !std::all_of(in.begin(), in.end(), [](char32_t c) { return IsAnsiCharacter(c); })) {
+    MessageBeep(0);
+    return false;
+  }
   int start = SelStart(s), end = SelEnd(s);
   int room = s.limit - (static_cast<int>(s.text.size()) - (end - start));
   if (static_cast<int>(in.size()) > room) {

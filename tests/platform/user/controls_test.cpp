@@ -311,6 +311,31 @@ TEST_F(ControlTest, EditSelectionClipboardAndNotifications) {
   EXPECT_EQ(text, "*.bmp");
 }
 
+// A password field takes only what its ANSI bytes can hold: otherwise "пароль" and "??????"
+// would be one password.
+TEST_F(ControlTest, APasswordFieldRefusesCharactersTheCodePageLacks) {
+  Open(2008);
+  HWND password = CreateWindow("EDIT", "", WS_CHILD | ES_PASSWORD | ES_AUTOHSCROLL, 0, 0, 80, 20,
+                               dialog, HMENU(77), HINSTANCE(), nullptr);
+  for (WPARAM c :
+       {WPARAM('a'), WPARAM(0x43F), WPARAM(0xE9), WPARAM(0x20AC), WPARAM('?'), WPARAM(0x1F600)})
+    SendMessage(password, WM_CHAR, c, 0);
+  std::string text;
+  GetWindowText(password, text, 64);
+  EXPECT_EQ(text, "a\u00e9\u20ac?");  // a, é, € and ? are in the code page
+  HWND edit = Item(1017);
+  SetWindowText(edit, "b\u043f");  // b, п
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  SendMessage(edit, WM_COPY, 0, 0);
+  SendMessage(password, WM_PASTE, 0, 0);
+  GetWindowText(password, text, 64);
+  EXPECT_EQ(text, "a\u00e9\u20ac?");
+  // Other fields take any character.
+  SendMessage(edit, WM_CHAR, 0x43F, 0);
+  GetWindowText(edit, text, 64);
+  EXPECT_EQ(text, "\u043f");
+}
+
 // Focus moves by the keyboard interface tell the controls in order: the one left, the one entered.
 TEST_F(ControlTest, FocusMovesBetweenEdits) {
   Open(2008);
