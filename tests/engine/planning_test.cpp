@@ -86,7 +86,8 @@ class PlanningTest : public HeadlessTest {
 
   // Checks the pass just planned against the walk's rules and then makes its moves on the
   // tables; returns the cells the hole entered.
-  std::vector<Cell> CheckAndApplyPass(bool picturePass) {
+  // With `turnsAtEnds` the hole may go back where nothing else is left (the ends of a single row).
+  std::vector<Cell> CheckAndApplyPass(bool picturePass, bool turnsAtEnds = false) {
     std::vector<Cell> entered;
     Cell hole = Hole();
     uint8_t previous = 0;
@@ -95,7 +96,8 @@ class PlanningTest : public HeadlessTest {
       uint8_t d = moves[k];
       EXPECT_GE(d, 1);
       EXPECT_LE(d, 4);
-      if (previous) {
+      const bool atAnEnd = grid.rows == 1 && (hole.c == 0 || hole.c == grid.columns - 1);
+      if (previous && !(turnsAtEnds && atAnEnd)) {
         EXPECT_FALSE(Reverses(d, previous)) << "move " << k;
       }
       Cell next = Step(hole, d);
@@ -204,21 +206,27 @@ TEST_F(PlanningTest, TheReversalRuleLooksOnlyWithinAPass) {
   EXPECT_GT(reversedAcrossPasses, 20);
 }
 
-TEST_F(PlanningTest, ASingleRowEndsTheWalkWhenTheHoleCanOnlyGoBack) {
-  // 16 x 1 with fading at 32 steps: 512 x 6 moves in the list, 31 wanted per pass, but a walk
-  // that may not turn back can make at most 15 moves along the row.
+TEST_F(PlanningTest, ASingleRowTurnsBackAtItsEndsSoEveryPassGetsItsMoves) {
+  // 16 x 1 with fading at 32 steps: 512 x 6 moves in the list, 31 wanted per pass without a
+  // picture. Along the row the hole can make 15 moves at most before it must go back.
   MakeGrid(16, 1, 40, 479, 7, 0, 1, 32);
-  for (int pass = 0; pass < 50; ++pass) {
-    Cell start = Hole();
+  for (int pass = 0; pass < 20; ++pass) {
     PlanPicturePass(HWND());
-    ASSERT_GE(movePlan.moveCount, 1);
-    ASSERT_LT(movePlan.moveCount, movePlan.moveCapacity / 100 + 1);
-    for (int k = 1; k < movePlan.moveCount; ++k) EXPECT_EQ(moves[k], moves[0]);
-    CheckAndApplyPass(true);
+    ASSERT_EQ(movePlan.moveCount, movePlan.moveCapacity / 100 + 1);
+    CheckAndApplyPass(true, true);
     ASSERT_FALSE(HasFailure());
-    Cell end = Hole();
-    EXPECT_TRUE(end.c == 0 || end.c == 15) << "pass " << pass << " ends at " << end.c;
-    EXPECT_EQ(std::abs(end.c - start.c), movePlan.moveCount);
+  }
+  // A darkening with units enough that a short pass would overflow its quota: 400 x 380 pixels
+  // of 8 steps each over the 1, 2 or 15 moves the row would allow without turning back.
+  pictureWidth = 400;
+  pictureHeight = 380;
+  for (int pass = 0; pass < 20; ++pass) {
+    PlanDarkeningPass();
+    const uint16_t share = uint32_t(400) * 36 * 380 / (640 * 479);
+    ASSERT_EQ(movePlan.moveCount, share * movePlan.moveCapacity / 36 / 2);
+    EXPECT_GT(uint64_t(revealQuota) * movePlan.plannedSteps, revealRemaining);
+    CheckAndApplyPass(false, true);
+    ASSERT_FALSE(HasFailure());
   }
 }
 

@@ -269,8 +269,8 @@ TEST(SaverRunOnce, TheTickCountsWrapDoesNotStopTheMoves) {
   EXPECT_EQ(static_cast<int>(moves.size()) + passEnds, 80);
 }
 
-TEST(SaverRunOnce, ASingleRowEndsEachWalkAtTheRowsEnds) {
-  // A prime height gives one row of the full height; the walk may never turn back.
+TEST(SaverRunOnce, ASingleRowTurnsBackOnlyAtTheRowsEnds) {
+  // A prime height gives one row of the full height; the walk turns back only where it must.
   HeadlessRun run = RunHeadlessProgram(Options("640x479", 30000, 5000, {"--check-copy"}));
   ASSERT_EQ(run.status, 0) << run.stderrText;
   Grid g;
@@ -285,8 +285,11 @@ TEST(SaverRunOnce, ASingleRowEndsEachWalkAtTheRowsEnds) {
     if (e != "move") continue;
     int d = JsonInt(line, "direction");
     EXPECT_TRUE(d == 1 || d == 3) << line;
-    if (direction) {
-      EXPECT_EQ(d, direction) << "a walk along one row cannot turn: " << line;
+    long long holeColumn = -1, holeRow = -1;  // where the hole was: the tile moves there
+    ASSERT_TRUE(JsonPair(line, "to", &holeColumn, &holeRow)) << line;
+    if (direction && d != direction) {
+      EXPECT_TRUE(holeColumn == 0 || holeColumn == g.columns - 1)
+          << "a walk along one row turns only at its ends: " << line;
     }
     direction = d;
   }
