@@ -79,8 +79,8 @@ void PlanWalk(uint16_t target, bool picturePass) {
   uint8_t previous = 0;
   movePlan.moveCount = 0;
   while (movePlan.moveCount < m) {
-    // There the walk turns back: a pass cut short would leave its reveal more units per pixel
-    // step than the quota can hold, and the picture would never be whole.
+    // At an end of a single row the walk turns back: a pass cut short would leave its reveal
+    // more units per pixel step than the quota can hold, and the picture would never be whole.
     if (!HasLegalMove(i, j, previous)) {
       if (!HasLegalMove(i, j, 0)) break;  // a grid of one cell
       previous = 0;
