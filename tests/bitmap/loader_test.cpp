@@ -235,6 +235,7 @@ TEST_F(LoaderTest, PlatformFailuresFailTheLoadOrDropThePalette) {
   ExpectLoads(path, 7, 5, pixels, {});
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The process may use only `extra` bytes more address space than it uses now.
 void LimitMemoryToWhatIsUsedPlus(rlim_t extra) {
   rlim_t pages = 0;
@@ -243,6 +244,7 @@ void LimitMemoryToWhatIsUsedPlus(rlim_t extra) {
   const rlimit r{limit, limit};
   setrlimit(RLIMIT_AS, &r);
 }
+#endif
 
 TEST_F(LoaderTest, APictureTooLargeForTheMemoryLeftFailsToLoad) {
 #if defined(__SANITIZE_ADDRESS__)
