@@ -114,17 +114,18 @@ int ReadPictureEntry(uint16_t list, uint16_t entry, std::string& buffer) {
 void RemovePictureEntry(uint16_t list, uint16_t entry, uint16_t count, std::string& buffer) {
   // An entry outside the list would leave a key beyond its count.
   if (entry < 1 || entry > count) return;
+  // Each write waits for the one before it: one that fails then leaves an entry twice or a key
+  // beyond the count, never a lost entry or an empty one inside the count.
   if (count == 1) {
-    WritePrivateProfileString(sectionName, CountKey(list), nullptr, settingsFile);
+    if (!WritePrivateProfileString(sectionName, CountKey(list), nullptr, settingsFile)) return;
     WritePrivateProfileString(sectionName, EntryKey(list, 1), nullptr, settingsFile);
     return;
   }
-  // The last entry takes the removed one's place before the count drops and its own key goes:
-  // a write that fails then leaves it twice or a key beyond the count, never lost.
+  // The last entry takes the removed one's place before the count drops and its own key goes.
   ReadPictureEntry(list, count, buffer);
   if (entry != count &&
       !WritePrivateProfileString(sectionName, EntryKey(list, entry), buffer.c_str(), settingsFile))
     return;
-  WriteSettingValue(sectionName, CountKey(list), static_cast<uint16_t>(count - 1));
+  if (!WriteSettingValue(sectionName, CountKey(list), static_cast<uint16_t>(count - 1))) return;
   WritePrivateProfileString(sectionName, EntryKey(list, count), nullptr, settingsFile);
 }

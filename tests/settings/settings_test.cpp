@@ -172,22 +172,32 @@ TEST_F(SettingsTest, RemovingAnEntryKeepsTheListWithoutGaps) {
   }
 }
 
-// Whichever of the removal's writes fails (a full disk), every good entry is still listed.
+// Whichever of the removal's writes fails (a full disk), every good entry is still listed and
+// no empty entry is counted.
 TEST_F(SettingsTest, AFailedWriteWhileRemovingLosesNoOtherEntry) {
-  for (int failing = 1; failing <= 3; ++failing) {
-    SCOPED_TRACE(failing);
-    Put(kLists);
-    std::string buffer;
-    seam::FailCall("WritePrivateProfileString", failing);
-    RemovePictureEntry(1, 2, 3, buffer);
-    seam::ClearFailures();
-    std::vector<std::string> listed;
-    for (uint16_t i = 1; i <= ReadEntryCount(1); ++i) {
-      ReadPictureEntry(1, i, buffer);
-      listed.push_back(buffer);
+  const struct {
+    uint16_t list, entry, count;
+    std::vector<std::string> good;
+  } removals[] = {
+      {1, 2, 3, {"/p/a.bmp", "/p/c.bmp"}}, {1, 3, 3, {"/p/a.bmp", "/p/b.bmp"}}, {2, 1, 1, {}}};
+  for (const auto& r : removals) {
+    for (int failing = 1; failing <= 3; ++failing) {
+      SCOPED_TRACE(testing::Message() << "entry " << r.entry << " of " << r.count << ", write "
+                                      << failing << " fails");
+      Put(kLists);
+      std::string buffer;
+      seam::FailCall("WritePrivateProfileString", failing);
+      RemovePictureEntry(r.list, r.entry, r.count, buffer);
+      seam::ClearFailures();
+      std::vector<std::string> listed;
+      for (uint16_t i = 1; i <= ReadEntryCount(r.list); ++i) {
+        ReadPictureEntry(r.list, i, buffer);
+        EXPECT_FALSE(buffer.empty()) << "entry " << i << " is counted but empty";
+        listed.push_back(buffer);
+      }
+      for (const std::string& good : r.good)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), good), listed.end()) << good;
     }
-    for (const char* good : {"/p/a.bmp", "/p/c.bmp"})
-      EXPECT_NE(std::find(listed.begin(), listed.end(), good), listed.end()) << good;
   }
 }
 
