@@ -226,10 +226,17 @@ void ApplyWrite(std::vector<std::string>& lines, const std::string& section, con
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// Only a regular file is read; O_NONBLOCK keeps a FIFO at the path from blocking the open.
 ReadResult ReadWhole(const std::string& path, std::string* text) {
   text->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReadResult::Failed;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char buf[8192];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -292,6 +299,27 @@ bool ReplaceFile(const std::string& dir, const std::string& path, const std::str
     close(dirFd);
   }
   return true;
+}
+
+// The file a write replaces: the settings file, or the file a link at its name leads to, so a
+// settings file kept elsewhere goes on getting the writes. A file the user made read-only, or a
+// link that leads nowhere, is not written.
+bool WriteTarget(const std::string& dir, const std::string& path, std::string* targetDir,
+                 std::string* target) {
+  *targetDir = dir;
+  *target = path;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode)) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return false;
+    *target = real;
+    free(real);
+    size_t slash = target->find_last_of('/');
+    *targetDir = slash == 0 ? "/" : target->substr(0, slash);
+    if (stat(target->c_str(), &st) != 0) return false;
+  }
+  return (st.st_mode & S_IWUSR) != 0 && access(target->c_str(), W_OK) == 0;
 }
 
 // The advisory lock of the writers, held while the object lives.
@@ -374,7 +402,8 @@ UINT GetPrivateProfileInt(const std::string& section, const std::string& key, in
 }
 
 // FALSE, and the file untouched, for a name or value the file cannot hold (see ValidName), a
-// file name that is not a bare "*.ini" name, and any failure to read or replace the file.
+// file name that is not a bare "*.ini" name, a file made read-only, and any failure to read or
+// replace the file.
 BOOL WritePrivateProfileString(const std::string& section, const std::string& key,
                                const char* value, const std::string& file) {
   if (seam::ShouldFail("WritePrivateProfileString")) return FALSE;
@@ -390,7 +419,9 @@ BOOL WritePrivateProfileString(const std::string& section, const std::string& ke
   ApplyWrite(lines, section, key, value);
   std::string changed = JoinLines(lines);
   if (changed == text) return TRUE;  // nothing to delete, or the same value again
-  return ReplaceFile(dir, path, changed) ? TRUE : FALSE;
+  std::string targetDir, target;
+  if (!WriteTarget(dir, path, &targetDir, &target)) return FALSE;
+  return ReplaceFile(targetDir, target, changed) ? TRUE : FALSE;
 }
 
 }  // namespace win

@@ -323,6 +323,46 @@ TEST_F(ProfileTest, UnreadableFileIsNeverReplaced) {
   EXPECT_EQ(File(), kRichFile);
 }
 
+TEST_F(ProfileTest, AReadOnlyFileIsNotChanged) {
+  Put(kRichFile);
+  chmod(Path().c_str(), 0400);
+  EXPECT_FALSE(WritePrivateProfileString("Other", "Key", "x", "control.ini"));
+  EXPECT_EQ(File(), kRichFile);
+  struct stat st;
+  ASSERT_EQ(stat(Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0400u);
+}
+
+// A settings file kept elsewhere behind a link goes on getting the writes; the link stays.
+TEST_F(ProfileTest, AWriteGoesThroughALinkToItsFile) {
+  const std::string kept = root_ + "/kept/control.ini";
+  fs::create_directories(root_ + "/kept");
+  std::ofstream(kept, std::ios::binary) << kRichFile;
+  fs::create_directories(dir_);
+  fs::create_symlink(kept, Path());
+  ASSERT_TRUE(WritePrivateProfileString("Other", "Key", "changed", "control.ini"));
+  EXPECT_TRUE(fs::is_symlink(Path()));
+  EXPECT_EQ(Read("Other", "Key"), "changed");
+  EXPECT_TRUE(StrayFiles().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ + "/kept"), fs::directory_iterator()), 1);
+
+  fs::remove(kept);  // a link that leads nowhere is left as it is
+  EXPECT_FALSE(WritePrivateProfileString("Other", "Key", "again", "control.ini"));
+  EXPECT_TRUE(fs::is_symlink(Path()));
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST_F(ProfileTest, AFifoAtTheFilesNameIsNeitherReadNorWritten) {
+  fs::create_directories(dir_);
+  ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0);
+  alarm(20);  // a blocked open would otherwise hang the run
+  EXPECT_EQ(Read("Other", "Key", "dflt"), "dflt");
+  EXPECT_EQ(GetPrivateProfileInt("Other", "Key", 7, "control.ini"), 7u);
+  EXPECT_FALSE(WritePrivateProfileString("Other", "Key", "x", "control.ini"));
+  alarm(0);
+  EXPECT_TRUE(fs::is_fifo(Path()));
+}
+
 // Each process adds 1000 keys of its own; with a lost update some key of the other would be
 // missing at the end.
 TEST_F(ProfileTest, TwoProcessesWritingDifferentKeysLoseNothing) {
