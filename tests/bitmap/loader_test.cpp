@@ -3,15 +3,14 @@
 #include "bitmap/loader.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 
 #include "bitmap/dib_writer.h"
 #include "host/startup.h"
 #include "platform/gdi/internal.h"
+#include "support/memory_limit.h"
 #include "support/platform_fixture.h"
 
 using namespace win;
@@ -235,17 +234,6 @@ TEST_F(LoaderTest, PlatformFailuresFailTheLoadOrDropThePalette) {
   ExpectLoads(path, 7, 5, pixels, {});
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The process may use only `extra` bytes more address space than it uses now.
-void LimitMemoryToWhatIsUsedPlus(rlim_t extra) {
-  rlim_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
-  const rlimit r{limit, limit};
-  setrlimit(RLIMIT_AS, &r);
-}
-#endif
-
 TEST_F(LoaderTest, APictureTooLargeForTheMemoryLeftFailsToLoad) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator ends the program when memory is refused";
@@ -255,7 +243,7 @@ TEST_F(LoaderTest, APictureTooLargeForTheMemoryLeftFailsToLoad) {
                                             ColorTable(SampleColors(256), 4) + Bytes{0, 1}));
   EXPECT_EXIT(
       {
-        LimitMemoryToWhatIsUsedPlus(64 << 20);
+        testing_support::LimitMemoryToWhatIsUsedPlus(64 << 20);
         HPALETTE pal(77);
         const bool loaded = static_cast<bool>(LoadPicture(path, &pal));
         const bool allocated = static_cast<bool>(GlobalAlloc(GMEM_MOVEABLE, 512u << 20));

@@ -43,6 +43,13 @@ int16_t MsNibble(MsChannel& ch, int nibble) {
   return sample;
 }
 
+// Room for every frame the blocks can give, made once rather than by doubling, which would
+// hold nearly twice a long sound's samples at its peak.
+void ReserveFrames(const WaveFormat& f, size_t size, size_t maxFrames, std::vector<int16_t>* out) {
+  const size_t blocks = (size + f.blockAlign - 1) / f.blockAlign;
+  out->reserve(out->size() + std::min(maxFrames, blocks * f.samplesPerBlock) * f.channels);
+}
+
 int16_t ImaNibble(int32_t& sample, int& index, int nibble) {
   int32_t step = kImaSteps[index];
   int32_t diff = step >> 3;
@@ -62,6 +69,7 @@ bool DecodeMsAdpcm(const WaveFormat& f, const uint8_t* data, size_t size, size_t
   if (f.tag != kFormatMsAdpcm) return false;
   const size_t channels = f.channels;
   const size_t header = 7 * channels;
+  ReserveFrames(f, size, maxFrames, out);
   const size_t pairs = f.coefficients.size() / 2;
   size_t frames = 0;
   for (size_t at = 0; at + header <= size && frames < maxFrames; at += f.blockAlign) {
@@ -100,6 +108,7 @@ bool DecodeImaAdpcm(const WaveFormat& f, const uint8_t* data, size_t size, size_
   if (f.tag != kFormatImaAdpcm) return false;
   const size_t channels = f.channels;
   const size_t header = 4 * channels;
+  ReserveFrames(f, size, maxFrames, out);
   size_t frames = 0;
   for (size_t at = 0; at + header <= size && frames < maxFrames; at += f.blockAlign) {
     const uint8_t* block = data + at;

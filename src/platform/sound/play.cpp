@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <vector>
 
 #include "platform/backend/driver.h"
@@ -59,10 +60,15 @@ BOOL sndPlaySound(const char* path, UINT flags) {
 
   std::vector<uint8_t> bytes;
   std::vector<int16_t> samples;
-  if (!ReadSoundFile(path, &bytes) || !sound::DecodeWave(bytes.data(), bytes.size(), &samples))
-    return FALSE;
-  uint32_t frames = static_cast<uint32_t>(samples.size() / 2);
-  if (!driver.playPcm(samples.data(), frames, path)) return FALSE;
+  uint32_t frames = 0;
+  try {
+    if (!ReadSoundFile(path, &bytes) || !sound::DecodeWave(bytes.data(), bytes.size(), &samples))
+      return FALSE;
+    frames = static_cast<uint32_t>(samples.size() / 2);
+    if (!driver.playPcm(samples.data(), frames, path)) return FALSE;
+  } catch (const std::bad_alloc&) {
+    return FALSE;  // a long sound the memory left cannot hold plays nothing
+  }
   playing = true;
   playingUntil =
       driver.ticks() + static_cast<uint32_t>(uint64_t{frames} * 1000 / sound::kOutputRate);

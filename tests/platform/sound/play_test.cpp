@@ -8,6 +8,7 @@
 
 #include "platform/backend/driver.h"
 #include "platform/sound/wav_writer.h"
+#include "support/memory_limit.h"
 #include "support/platform_fixture.h"
 
 using namespace win;
@@ -109,6 +110,24 @@ TEST_F(SoundTest, TheNamedCallCanBeMadeToFail) {
   EXPECT_FALSE(sndPlaySound(Path("tenth.wav").c_str(), SND_ASYNC));
   EXPECT_TRUE(sndPlaySound(Path("tenth.wav").c_str(), SND_ASYNC));
   EXPECT_EQ(Sounds().size(), 2u);
+}
+
+TEST_F(SoundTest, ASoundTooLongForTheMemoryLeftGivesFalse) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program when memory is refused";
+#else
+  // Ten minutes of 8-bit mono at 1000 Hz: 600 kB that play as 100 MiB of samples.
+  wav::WriteFile(Path("long.wav"),
+                 wav::Riff({wav::PcmFormat(1, 1000, 8),
+                            wav::Chunk("data", wav::Bytes(10 * 60 * 1000, 0x90))}));
+  EXPECT_EXIT(
+      {
+        testing_support::LimitMemoryToWhatIsUsedPlus(48 << 20);
+        const bool played = sndPlaySound(Path("long.wav").c_str(), SND_ASYNC | SND_NODEFAULT);
+        _exit(!played && Sounds().empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(SoundTest, NoAudioDeviceGivesFalse) {
