@@ -23,6 +23,14 @@ bool OpenAudio() {
     device = 0;
     openTried = false;
   }
+  // A device that went away (its sound server restarted) still takes sound and plays none; it
+  // is opened anew, once.
+  if (device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device = 0;
+    openTried = false;
+  }
   if (device) return true;
   if (openTried) return false;
   openTried = true;
