@@ -287,6 +287,16 @@ TEST(PasswordLock, CancelKeepsTheSaverRunningAndF1DoesNothing) {
   EXPECT_EQ(r.exitAt, 1100);
 }
 
+// The pointer moves without a message (a click on the disabled saver while the dialog is up);
+// when the session then ends, the saver's last activation sees the move and would ask again.
+TEST(PasswordLock, TheSessionsEndIsNotHeldUpByAPasswordQuestion) {
+  LockRun r = RunLocked(ProtectedIni(kHemlig), "450 key a\n550 click 10 10\n600 key Escape\n");
+  EXPECT_TRUE(r.AskShown(500));
+  EXPECT_FALSE(r.AskShown(800));
+  EXPECT_EQ(r.exitAt, -1);
+  EXPECT_EQ(r.run.status, 0);
+}
+
 TEST(PasswordLock, TheAnimationGoesOnWhileTheDialogIsOpen) {
   LockRun r = RunLocked(ProtectedIni(kHemlig), "500 key a\n1600 text hemlig\n1700 key Return\n");
   int during = 0;

@@ -405,6 +405,9 @@ HWND CreateDialog(HINSTANCE instance, uintptr_t templateId, HWND owner, DLGPROC 
 
 int DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPROC proc,
                            LPARAM param) {
+  // Once the session ends nothing answers a dialog any more; a window asking during its
+  // destruction must not keep the end waiting.
+  if (user::SessionEnding()) return -1;
   HWND ownerTop = owner ? user::TopLevelOf(owner) : HWND();
   // The owner is disabled before the dialog exists, so that its procedure sees the state the
   // dialog will run in.

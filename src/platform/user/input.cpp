@@ -82,7 +82,9 @@ void EndSession() {
       DestroyWindow(h);
     }
   }
-  for (HWND h : TopLevelWindows()) {
+  // Destroying a window takes it out of the list, so the rest is walked from a copy.
+  for (HWND h : std::vector<HWND>(TopLevelWindows())) {
+    if (!IsWindow(h)) continue;
     any = true;
     DestroyWindow(h);
   }
