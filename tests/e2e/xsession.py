@@ -229,7 +229,7 @@ def wait_until(predicate, timeout, what, interval=0.02):
 class Session:
     """A private Xvfb on a display number it chose itself, and everything started on it."""
 
-    def __init__(self, width=640, height=480):
+    def __init__(self, width=640, height=480, dpi=96):
         self.width, self.height = width, height
         self.tmp = tempfile.mkdtemp(prefix="bildsvep-e2e-")
         self.processes = []
@@ -238,7 +238,7 @@ class Session:
         # -displayfd: the server takes the first free number itself and tells us which.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
-             "-dpi", "96", "-noreset", "-nolisten", "tcp"],
+             "-dpi", str(dpi), "-noreset", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write)
         number = b""

@@ -8,6 +8,7 @@
 // Times in frame names, the trace and the input script are milliseconds since the run's start.
 #include "headless/runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iostream>
 
 #include "host/startup.h"
+#include "platform/backend/driver.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/win.h"
 #include "resources/resources.h"
@@ -141,7 +143,10 @@ int Main(const std::vector<std::string>& args) {
           config.height < 1)
         return Usage("bad screen size " + v);
     } else if (a == "--dpi") {
-      if (!ParsePair(v, ',', &config.dpiX, &config.dpiY)) return Usage("bad dpi " + v);
+      if (!ParsePair(v, ',', &config.dpiX, &config.dpiY) ||
+          std::min(config.dpiX, config.dpiY) < win::backend::kLowestDpi ||
+          std::max(config.dpiX, config.dpiY) > win::backend::kHighestDpi)
+        return Usage("bad dpi " + v);
     } else if (a == "--desktop") {
       desktopPath = v;
     } else if (a == "--dialog") {

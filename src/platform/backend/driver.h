@@ -51,13 +51,16 @@ enum SurfaceFlags : uint32_t {
   SurfaceGrab = 4,     // takes keyboard and pointer for itself (the saver window)
 };
 
+// The pixels per inch a backend reports: what screens have, with room on both sides.
+constexpr int kLowestDpi = 24, kHighestDpi = 960;
+
 struct Driver {
   const char* name;
 
   // --- screen ---
   // Size of the whole screen in pixels (the union of all displays).
   void (*screenSize)(int* width, int* height);
-  // Logical pixels per inch; 96 when unknown.
+  // Logical pixels per inch, kLowestDpi to kHighestDpi; 96 when unknown.
   void (*screenDpi)(int* dpiX, int* dpiY);
   // The desktop as it was before this program showed anything: width*height pixels, rows top
   // first. Returns false when it cannot be had (the layer then uses black).

@@ -50,9 +50,10 @@ bool FindIn(HWND window, HWND* found) {
 void FillInSurface(Surface& s, RECT r, uint32_t pixel) {
   RECT all{0, 0, s.width, s.height};
   if (!IntersectRect(&r, &r, &all)) return;
-  for (int y = r.top; y < r.bottom; ++y)
-    std::fill(s.pixels.begin() + y * s.width + r.left, s.pixels.begin() + y * s.width + r.right,
-              pixel);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
+    std::fill(s.pixels.begin() + row + r.left, s.pixels.begin() + row + r.right, pixel);
+  }
   s.dirty.push_back(r);
 }
 

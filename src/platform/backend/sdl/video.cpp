@@ -26,9 +26,15 @@ backend::SurfaceId SurfaceOfWindow(uint32_t sdlWindowId) {
 
 namespace {
 
+// A display that reports no size, or one no screen has (a few millimetres for a thousand
+// pixels), is taken at the usual 96: fonts made from such a figure would be thousands of pixels
+// high.
 int Dpi(int pixels, int millimetres) {
   if (pixels <= 0 || millimetres <= 0) return 96;
-  return static_cast<int>(std::lround(pixels * 25.4 / millimetres));
+  const double dpi = pixels * 25.4 / millimetres;
+  return dpi < backend::kLowestDpi || dpi > backend::kHighestDpi
+             ? 96
+             : static_cast<int>(std::lround(dpi));
 }
 
 // The union of all displays: without a window manager full-screen mode would not resize the
