@@ -29,7 +29,7 @@ struct State {
   bool waitCursor = false;
   backend::SurfaceId grabbed = 0;
   bool startFrameTaken = false;
-  uint32_t nextFrame = 0;
+  uint64_t nextFrame = 0;  // wider than the clock, so the frame after the last one fits
   bool ended = false;
   bool timeRanOut = false;
   bool ranIdle = false;
@@ -69,7 +69,7 @@ void AdvanceTo(uint32_t target) {
   if (s.config.frameEvery > 0) {
     while (s.nextFrame <= target && (!s.config.hasEnd || s.nextFrame < s.config.runFor)) {
       if (s.nextFrame > s.elapsed) {
-        s.elapsed = s.nextFrame;
+        s.elapsed = static_cast<uint32_t>(s.nextFrame);
         WriteFrame();
       }
       s.nextFrame += s.config.frameEvery;
@@ -196,8 +196,10 @@ void Wait(bool hasDeadline, uint32_t deadline) {
     End(false);
     return;
   }
-  if (s.config.hasEnd && target > s.config.runFor) {
-    AdvanceTo(s.config.runFor);
+  // Virtual time is a 32-bit count of milliseconds; a run without an end stops at its last.
+  const uint64_t end = s.config.hasEnd ? s.config.runFor : UINT32_MAX;
+  if (target > end) {
+    AdvanceTo(static_cast<uint32_t>(end));
     End(true);
     return;
   }

@@ -1,4 +1,5 @@
 // Scripted input: one event a line, times in milliseconds since the run's start.
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -75,9 +76,10 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std
   std::string timeText, kind;
   if (!(in >> timeText)) return true;  // blank line
   if (timeText[0] == '#') return true;
+  // strtoul would take "-1" and wrap times past 32 bits; only plain digits in range count.
   char* end = nullptr;
-  unsigned long at = std::strtoul(timeText.c_str(), &end, 10);
-  if (*end || !(in >> kind)) {
+  unsigned long long at = std::strtoull(timeText.c_str(), &end, 10);
+  if (*end || timeText[0] < '0' || timeText[0] > '9' || at > UINT32_MAX || !(in >> kind)) {
     *error = "expected 'MS kind ...': " + line;
     return false;
   }
