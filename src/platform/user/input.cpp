@@ -226,7 +226,13 @@ void Handle(const backend::Event& e) {
       if (HWND w = WindowOfSurface(e.surface)) Post(w, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
     case EventType::FocusGained:
-      if (HWND w = WindowOfSurface(e.surface)) Activate(w, false);
+      if (HWND w = WindowOfSurface(e.surface)) {
+        // A window disabled under a dialog passes the focus on to it, as a click on it does;
+        // otherwise its keys would go where nothing reads them.
+        if (!IsWindowEnabled(w))
+          if (HWND popup = EnabledOwnedPopup(w)) w = popup;
+        Activate(w, false);
+      }
       break;
     case EventType::FocusLost: DeactivateApp(); break;
     case EventType::Quit: EndSession(); break;
