@@ -297,6 +297,50 @@ TEST(PasswordLock, TheSessionsEndIsNotHeldUpByAPasswordQuestion) {
   EXPECT_EQ(r.run.status, 0);
 }
 
+// Another program takes the focus and the saver gets it back: the keys go to the dialog.
+TEST(PasswordLock, TheDialogGetsTheKeysWhenTheSaverGetsTheFocusBack) {
+  const struct {
+    const char* name;
+    const char* script;
+    int exitAt;
+  } cases[] = {
+      {"while asking",
+       "500 key a\n600 text hem\n700 focus-lost\n800 focus-gained\n"
+       "900 text lig\n1000 key Return\n",
+       1000},
+      {"while the notice is up",
+       "500 key a\n600 text x\n650 key Return\n700 focus-lost\n"
+       "800 focus-gained\n900 key Return\n1000 key b\n"
+       "1100 text hemlig\n1200 key Return\n",
+       1200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunLocked(ProtectedIni(kHemlig), c.script).exitAt, c.exitAt);
+  }
+}
+
+// Two presses of OK read in one burst (the program was busy): the second must not reach the
+// dialog that the first one's notice has disabled, or a second notice is left up over nothing.
+TEST(PasswordLock, ASecondPressOfOkInTheSameBurstDoesNothing) {
+  const struct {
+    const char* name;
+    const char* presses;
+  } cases[] = {
+      {"two clicks", "700 click 274 298\n700 click 274 298\n"},
+      {"two spaces", "650 key Tab\n700 key space\n700 key space\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockRun r = RunLocked(ProtectedIni(kHemlig),
+                          std::string("500 key a\n600 text x\n") + c.presses +
+                              "900 key Return\n1000 key b\n1100 text hemlig\n1200 key Return\n");
+    EXPECT_TRUE(r.NoticeShown(800));
+    EXPECT_FALSE(r.NoticeShown(1000));
+    EXPECT_EQ(r.exitAt, 1200);
+  }
+}
+
 TEST(PasswordLock, TheAnimationGoesOnWhileTheDialogIsOpen) {
   LockRun r = RunLocked(ProtectedIni(kHemlig), "500 key a\n1600 text hemlig\n1700 key Return\n");
   int during = 0;
