@@ -7,22 +7,36 @@
 namespace win {
 namespace {
 
-// Decodes one UTF-8 character at text[i]; advances i. Bad bytes stand for themselves.
+// What a byte that is not part of a well-formed UTF-8 character decodes to: a value of its
+// own, above every character, so that it counts as one character and equals no character (a
+// lone Latin-1 0xC5 is not "Å", an overlong form of "s" is not "s").
+constexpr uint32_t kBadByte = 0x110000;
+
+// Decodes one UTF-8 character at text[i]; advances i.
 uint32_t NextCodePoint(const std::string& text, size_t& i) {
   unsigned char c = static_cast<unsigned char>(text[i]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= text.size()) {
+  if (c < 0x80) {
     ++i;
     return c;
+  }
+  int extra = c >= 0xF8 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + extra >= text.size()) {
+    ++i;
+    return kBadByte + c;
   }
   uint32_t cp = c & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
     unsigned char n = static_cast<unsigned char>(text[i + k]);
     if ((n & 0xC0) != 0x80) {
       ++i;
-      return c;
+      return kBadByte + c;
     }
     cp = (cp << 6) | (n & 0x3F);
+  }
+  static constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kBadByte + c;
   }
   i += extra + 1;
   return cp;

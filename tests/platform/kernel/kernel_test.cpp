@@ -48,6 +48,29 @@ TEST(Strings, CompareWithoutRegardToCaseIncludingSwedishLetters) {
   EXPECT_NE(lstrcmp("a", "A"), 0);
 }
 
+// A byte sequence that is not well-formed UTF-8 counts byte by byte and equals no character.
+TEST(Strings, MalformedBytesMatchNoCharacter) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string character;
+  } cases[] = {
+      {"overlong s", "\xC1\xB3", "s"},
+      {"overlong slash", "\xC0\xAFs", "/s"},
+      {"lone Latin-1 byte", "\xC5", "\xC3\x85"},  // not "Å"
+      {"lone lower Latin-1 byte", "\xE5", "\xC3\x85"},
+      {"surrogate", "\xED\xA0\x80", "\xF0\x90\x80\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(lstrcmpi(c.text, c.character), 0);
+    EXPECT_NE(lstrcmp(c.text, c.character), 0);
+    EXPECT_EQ(Utf8Length(c.text), static_cast<int>(c.text.size()));
+  }
+  EXPECT_EQ(lstrcmpi("\xC5", "\xC5"), 0);        // the same bytes still match
+  EXPECT_EQ(Utf8Length("\xF0\x9F\x99\x82"), 1);  // and characters beyond 16 bits are one
+}
+
 class LoadStringTest : public HeadlessTest {};
 
 TEST_F(LoadStringTest, TruncatesToTheBufferInCharacters) {
