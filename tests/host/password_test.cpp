@@ -187,6 +187,22 @@ struct LockRun {
       if ((p & 0xFFFFFF) == colour) return true;
     return false;
   }
+  // Where the frame of time t shows that colour: the middle of its pixels.
+  bool Where(int t, uint32_t colour, long* x, long* y) const {
+    char name[64];
+    snprintf(name, sizeof name, "/frames/frame-%08d.png", t);
+    std::vector<uint32_t> pixels;
+    int w, h;
+    if (!ReadFrame(run.dir + name, &pixels, &w, &h)) return false;
+    long n = 0, sx = 0, sy = 0;
+    for (int i = 0; i < w * h; ++i) {
+      if ((pixels[i] & 0xFFFFFF) != colour) continue;
+      ++n, sx += i % w, sy += i / w;
+    }
+    if (n == 0) return false;
+    *x = sx / n, *y = sy / n;
+    return true;
+  }
   bool AskShown(int t) const { return Shows(t, kExclamationYellow); }
   bool NoticeShown(int t) const { return Shows(t, kStopRed); }
 };
@@ -339,6 +355,18 @@ TEST(PasswordLock, ASecondPressOfOkInTheSameBurstDoesNothing) {
     EXPECT_FALSE(r.NoticeShown(1000));
     EXPECT_EQ(r.exitAt, 1200);
   }
+}
+
+// The notice's place is given in the ask-password dialog's client area, so on a large screen
+// it still opens over that dialog, which is in the middle, and not in the screen's corner.
+TEST(PasswordLock, TheNoticeOpensOverTheAskPasswordDialog) {
+  LockRun r = RunLocked(ProtectedIni(kHemlig), "500 key a\n600 text fel\n700 key Return\n",
+                        {"--screen", "1920x1080"});
+  long askX = 0, askY = 0, noticeX = 0, noticeY = 0;
+  ASSERT_TRUE(r.Where(600, kExclamationYellow, &askX, &askY));
+  ASSERT_TRUE(r.Where(800, kStopRed, &noticeX, &noticeY));
+  EXPECT_LT(std::abs(noticeX - askX), 150) << noticeX << "," << noticeY;
+  EXPECT_LT(std::abs(noticeY - askY), 150) << noticeX << "," << noticeY;
 }
 
 TEST(PasswordLock, TheAnimationGoesOnWhileTheDialogIsOpen) {

@@ -339,7 +339,14 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
   int cw = user::Units(t->cx, base.cx, 4), ch = user::Units(t->cy, base.cy, 8);
   int width = cw + in.left + in.right, height = ch + in.top + in.bottom;
   int x = user::Units(t->x, base.cx, 4), y = user::Units(t->y, base.cy, 8);
-  // Template coordinates are on the screen; the dialog is kept on it.
+  // Template coordinates are in the owner's client area (on the screen without an owner, or
+  // with DS_ABSALIGN), so a dialog opened over another appears over it; it is kept on the screen.
+  if (owner && !(t->style & DS_ABSALIGN)) {
+    POINT origin{0, 0};
+    ClientToScreen(owner, &origin);
+    x += origin.x;
+    y += origin.y;
+  }
   int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   x = std::max(0, std::min(x, sw - width));
   y = std::max(0, std::min(y, sh - height));

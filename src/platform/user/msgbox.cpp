@@ -130,12 +130,12 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
                                buttonW, buttonH, style});
     x += buttonW + gap;
   }
-  // Centred on the screen (template coordinates are dialog units on the screen).
+  // Centred on the screen, whatever its owner (DS_ABSALIGN: the coordinates are on the screen).
   int captionBar = GetSystemMetrics(SM_CYCAPTION) + 8;
   int cx = std::max(0, (sw - width * base.cx / 4) / 2) * 4 / base.cx;
   int cy = std::max(0, (sh - height * base.cy / 8 - captionBar) / 2) * 8 / base.cy;
   DialogTemplate t{0,
-                   DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                   DS_ABSALIGN | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
                    cx,
                    cy,
                    width,
