@@ -229,7 +229,7 @@ def wait_until(predicate, timeout, what, interval=0.02):
 class Session:
     """A private Xvfb on a display number it chose itself, and everything started on it."""
 
-    def __init__(self, width=640, height=480, dpi=96):
+    def __init__(self, width=640, height=480, dpi=96, depth=24):
         self.width, self.height = width, height
         self.tmp = tempfile.mkdtemp(prefix="bildsvep-e2e-")
         self.processes = []
@@ -237,7 +237,7 @@ class Session:
         read, write = os.pipe()
         # -displayfd: the server takes the first free number itself and tells us which.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx%d" % (width, height, depth),
              "-dpi", str(dpi), "-noreset", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write)

@@ -113,6 +113,23 @@ void SetGrab(SDL_Window* window, bool on) {
   SDL_SetWindowKeyboardGrab(window, on ? SDL_TRUE : SDL_FALSE);
 }
 
+// Whether SDL can draw into windows on this display: it cannot on a colour-map visual (depth 8)
+// nor with 10 bits a channel (depth 30), and a saver that showed nothing would still hold the
+// keyboard, with its password dialog unseen.
+bool WindowsCanBeDrawn(int screen, std::string* reason) {
+  const Visual* visual = DefaultVisual(state.x, screen);
+  bool ok = visual && visual->c_class == TrueColor;
+  if (ok) {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    ok = probe && SDL_GetWindowSurface(probe);
+    if (probe) SDL_DestroyWindow(probe);
+  }
+  if (!ok)
+    *reason =
+        "display depth " + std::to_string(DefaultDepth(state.x, screen)) + " is not supported";
+  return ok;
+}
+
 }  // namespace
 
 bool OpenVideo(std::string* reason) {
@@ -146,8 +163,10 @@ bool OpenVideo(std::string* reason) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A click on a window without the focus is a click like any other; the layer activates.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *reason = SDL_GetError();
+  bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!initialised) *reason = SDL_GetError();
+  if (!initialised || !WindowsCanBeDrawn(screen, reason)) {
+    if (initialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     FinishCapture();
     XCloseDisplay(state.x);
     state.x = nullptr;
