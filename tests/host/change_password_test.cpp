@@ -337,6 +337,20 @@ TEST_F(ChangePasswordTest, HelpThatCannotStartSaysSoAndTheDialogStays) {
   EXPECT_NE(events[0].find("\"shown\":false"), std::string::npos);
 }
 
+// After a message box over the dialog the focus is back in the field it was in, and what is
+// typed next goes there instead of replacing another field's text.
+TEST_F(ChangePasswordTest, AfterAMessageTheFocusIsBackWhereItWas) {
+  Start(kProtectedWithHemlig, {"150 text hemlig", "200 key Tab", "250 text ab", "350 key F1",
+                               "450 key Return", "550 text cd", "650 key Escape"});
+  actions[300] = [] { seam::FailCall("CreateWindowEx", 1); };  // help cannot start: a box
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(At(400).boxText, helpMemoryMessage);
+  const Snapshot& after = At(600);
+  EXPECT_EQ(after.focus, 105);
+  EXPECT_EQ(after.text.at(104), "hemlig");
+  EXPECT_NE(after.text.at(105).find("cd"), std::string::npos);
+}
+
 TEST_F(ChangePasswordTest, AFailedWriteIsReportedAndTheDialogStays) {
   Start(kProtectedWithoutPassword, {"150 text nytt", "250 key Tab", "260 text nytt",
                                     "350 key Return", "450 key Return", "550 key Escape"});

@@ -419,6 +419,12 @@ int DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND own
   // The owner is disabled before the dialog exists, so that its procedure sees the state the
   // dialog will run in.
   bool disabledOwner = ownerTop && IsWindowEnabled(ownerTop);
+  // Disabling takes the focus from the owner's control before the owner is deactivated, so a
+  // dialog owner keeps that control now, to get the focus back there afterwards.
+  if (DialogState* o = disabledOwner ? user::FindDialog(ownerTop) : nullptr) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(ownerTop, focus)) o->savedFocus = focus;
+  }
   if (disabledOwner) EnableWindow(ownerTop, FALSE);
   HWND dialog = CreateDialogIndirectParam(instance, t, ownerTop, proc, param);
   if (!dialog) {
