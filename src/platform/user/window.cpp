@@ -442,6 +442,9 @@ BOOL ShowWindow(HWND window, int command) {
         if (toOwner && IsWindow(next)) user::Activate(next, false);
       }
     }
+    // The window may have been destroyed by what it was sent meanwhile.
+    w = Find(window);
+    if (!w) return wasVisible;
     // Hiding a window takes the focus from it and, for a top-level window, from its children.
     bool focusInside = user::focusWindow == window ||
                        (!(w->style & WS_CHILD) && user::TopLevelOf(user::focusWindow) == window);

@@ -106,6 +106,22 @@ TEST_F(CoreTest, CloseDestroysThroughTheDefaultProcedure) {
   EXPECT_EQ(seam::Live().windows, 0);
 }
 
+LRESULT DestroyedWhenDeactivatedProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_ACTIVATE && LOWORD(wp) == WA_INACTIVE) DestroyWindow(w);
+  return DefWindowProc(w, m, wp, lp);
+}
+
+// A window that destroys itself when hiding deactivates it: hiding ends there, without touching
+// the freed window (the sanitizer build reads freed memory otherwise).
+TEST_F(CoreTest, AWindowDestroyedWhileItIsHiddenIsLeftAlone) {
+  HWND w = MakeWindow(DestroyedWhenDeactivatedProc, "GoneClass", WS_POPUP | WS_VISIBLE);
+  ASSERT_EQ(GetActiveWindow(), w);
+  EXPECT_TRUE(ShowWindow(w, SW_HIDE));
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(GetFocus(), HWND());
+  EXPECT_EQ(seam::Live().windows, 0);
+}
+
 TEST_F(CoreTest, ShownTopLevelWindowIsActivatedAndFocused) {
   HWND w = MakeWindow(RecordingProc, "ShowClass", WS_POPUP | WS_VISIBLE);
   EXPECT_EQ(GetActiveWindow(), w);
