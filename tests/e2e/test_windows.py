@@ -1,8 +1,8 @@
 """Top-level windows other than the saver are X windows of their own on the sdl backend: two
 plain captioned windows (the test program bildsvep-window) show at their places with the
-caption and frame the window manager of the layer draws, the later one above; a click brings
-the other to the front and makes it the active one, and the keyboard goes with it; Escape
-closes both."""
+caption and frame the window manager of the layer draws, the later one above; a click on the
+other, which owns it, makes that one the active one while the window it owns stays in front
+(as owned windows do), and the keyboard goes with it; Escape closes both."""
 
 import unittest
 
@@ -43,12 +43,13 @@ class Windows(unittest.TestCase):
             self.assertEqual(at(0, 0), TEAL)
             self.assertEqual(at(RED_WINDOW[0] - 1, RED_WINDOW[1]), TEAL)
 
-            # A click on the red window's client area: it comes to the front and is active.
+            # A click on the red window's client area: it is active, and the blue window it
+            # owns stays in front of it.
             s.xdotool("mousemove", 100, 150)
             s.xdotool("click", 1)
-            xs.wait_until(lambda: at(*overlap) == RED, 5, "the red window in front")
             xs.wait_until(lambda: caption_of(RED_WINDOW) == ACTIVE_CAPTION, 5,
                           "the red window's caption active")
+            self.assertEqual(at(*overlap), BLUE)
             self.assertNotEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
             self.assertEqual(at(*inside(BLUE_WINDOW, 200, 100)), BLUE)
 

@@ -2,8 +2,9 @@
 // of its own (an SDL window apiece), for the end-to-end tests of the backend's surfaces.
 //   "Röd" at 40,40, 240x160, red client area; "Blå" at 200,120, 240x160, blue client area,
 //   owned by "Röd" (as a dialog is by its owner), made second and so above it. A click activates a
-//   window, a right click closes it; Escape closes both. Every key and character a window gets is
-//   written to stdout: "key 0x41" (WM_KEYDOWN; WM_SYSKEYDOWN as "syskey"), "char U+00E5" (WM_CHAR).
+//   window (one it owns stays above it), a right click closes it; Escape closes both. Every key and
+//   character a window gets is written to stdout: "key 0x41" (WM_KEYDOWN; WM_SYSKEYDOWN as
+//   "syskey"), "char U+00E5" (WM_CHAR).
 #include <cstdio>
 #include <string>
 

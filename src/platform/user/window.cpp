@@ -47,6 +47,23 @@ void InsertTopLevel(HWND h) {
   topLevel.insert(it, h);
 }
 
+// The window comes to the top of its band and the windows it owns above it, in the order they
+// had. Clicks are aimed by this order, so it must be the order that is shown.
+void BringToTop(HWND window) {
+  if (!Find(window)) return;
+  std::vector<HWND> owned;
+  for (HWND h : topLevel)
+    if (Window* o = Find(h); o && o->owner == window) owned.push_back(h);
+  std::erase(topLevel, window);
+  InsertTopLevel(window);
+  RaiseSurfaceOf(*Find(window));
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    std::erase(topLevel, *it);
+    InsertTopLevel(*it);
+    RaiseSurfaceOf(*Find(*it));
+  }
+}
+
 void SendActivation(HWND window, bool active, HWND other) {
   if (!IsWindow(window)) return;
   SendMessage(window, WM_NCACTIVATE, active, 0);
@@ -146,7 +163,7 @@ void Activate(HWND window, bool byMouse) {
   }
   if (previous && previous != window) SendActivation(previous, false, window);
   SendActivation(window, true, previous);
-  if (Window* w = Find(window)) RaiseSurfaceOf(*w);
+  BringToTop(window);
 }
 
 void DeactivateApp() {
