@@ -4,6 +4,7 @@ caption and frame the window manager of the layer draws, the later one above; a 
 other, which owns it, makes that one the active one while the window it owns stays in front
 (as owned windows do), and the keyboard goes with it; Escape closes both."""
 
+import subprocess
 import unittest
 
 import xsession as xs
@@ -75,6 +76,30 @@ class Windows(unittest.TestCase):
                           "the blue window closed")
             xs.wait_until(lambda: at(*inside(RED_WINDOW, 200, 10)) == ACTIVE_CAPTION, 5,
                           "the red window active")
+            s.xdotool("key", "Escape")
+            self.assertEqual(xs.exit_status(p, 10), 0)
+
+    def test_a_window_moved_by_another_client_takes_clicks_at_its_new_place(self):
+        with xs.Session(640, 480) as s:
+            s.x.set_root(TEAL)
+            before = len(s.x.top_level_windows())
+            p = s.start([xs.WINDOW_TOOL])
+
+            def at(x, y):
+                return s.x.screenshot(x, y, 1, 1).pixels[0]
+
+            xs.wait_until(lambda: at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "the windows")
+            # As a window manager would: the blue window goes to 380,300, clear of where it
+            # was and of the red one.
+            found = subprocess.run(["xdotool", "search", "--name", "^Bl"], env=s.env,
+                                   check=True, capture_output=True, text=True, timeout=20)
+            s.xdotool("windowmove", found.stdout.split()[0], 380, 300)
+            xs.wait_until(lambda: at(500, 400) == BLUE, 5, "the blue window at its new place")
+            # A right click there closes it: the layer aims the click at where it now is.
+            s.xdotool("mousemove", 500, 400)
+            s.xdotool("click", 3)
+            xs.wait_until(lambda: len(s.x.top_level_windows()) == before + 1, 5,
+                          "the blue window closed")
             s.xdotool("key", "Escape")
             self.assertEqual(xs.exit_status(p, 10), 0)
 

@@ -18,6 +18,7 @@ enum class EventType : uint8_t {
   ButtonDown,  // x, y, button, clicks
   ButtonUp,    // x, y, button
   Close,       // surface: the user asked to close it
+  Moved,       // surface, x, y (screen): the window system put it there (a window manager)
   FocusGained,
   FocusLost,
   Quit,  // the backend ends the session (window system gone, or the run's time is up)

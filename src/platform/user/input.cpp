@@ -234,6 +234,9 @@ void Handle(const backend::Event& e) {
         Activate(w, false);
       }
       break;
+    case EventType::Moved:
+      if (HWND w = WindowOfSurface(e.surface)) FollowSurface(w, e.x, e.y);
+      break;
     case EventType::FocusLost: DeactivateApp(); break;
     case EventType::Quit: EndSession(); break;
     case EventType::None: break;

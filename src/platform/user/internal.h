@@ -76,6 +76,8 @@ bool IsEnabledChain(HWND window);
 // --- activation and focus (window.cpp) ---
 void Activate(HWND window, bool byMouse);
 void DeactivateApp();
+// The window system moved a top-level window's surface to x, y: the window follows it there.
+void FollowSurface(HWND window, int x, int y);
 // SC_NEXTWINDOW and SC_PREVWINDOW: activation moves to another shown, enabled window.
 void CycleActivation(HWND from, bool previous);
 HWND ActiveWindow();

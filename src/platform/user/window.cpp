@@ -166,6 +166,14 @@ void Activate(HWND window, bool byMouse) {
   BringToTop(window);
 }
 
+void FollowSurface(HWND window, int x, int y) {
+  Window* w = Find(window);
+  if (!w || (w->style & WS_CHILD) || (w->rect.left == x && w->rect.top == y)) return;
+  OffsetRect(&w->rect, x - w->rect.left, y - w->rect.top);
+  gdi::InvalidateTargets();
+  SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
+}
+
 void DeactivateApp() {
   if (!appActive) return;
   HWND window = activeWindow;

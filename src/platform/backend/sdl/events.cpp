@@ -3,6 +3,7 @@
 // the clock.
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -147,6 +148,21 @@ void TranslateWindow(const SDL_WindowEvent& w) {
       e.type = backend::EventType::FocusLost;
       break;
     case SDL_WINDOWEVENT_EXPOSED: Reshow(id); return;
+    case SDL_WINDOWEVENT_MOVED: {
+      SurfaceState* s = FindSurface(id);
+      if (!s) return;
+      // The layer's own moves come back too, in order: that one and those before it are done.
+      auto& placed = s->placed;
+      auto own = std::find(placed.begin(), placed.end(), std::pair<int, int>{w.data1, w.data2});
+      if (own != placed.end()) {
+        placed.erase(placed.begin(), own + 1);
+        return;
+      }
+      e.type = backend::EventType::Moved;
+      e.x = w.data1 - state.screenX;
+      e.y = w.data2 - state.screenY;
+      break;
+    }
     default: return;
   }
   Push(e);

@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 // Xlib's None would otherwise replace an enumerator of the driver table.
 #pragma push_macro("None")
@@ -26,6 +28,9 @@ struct SurfaceState {
   bool visible = false;
   // Something has been shown from the framebuffer: before that it holds nothing worth showing.
   bool presented = false;
+  // Places the layer put the window at (SDL's coordinates) whose move events may still come;
+  // a move to any other place was made by someone else, a window manager.
+  std::deque<std::pair<int, int>> placed;
 };
 
 struct State {

@@ -116,6 +116,12 @@ void SetGrab(SDL_Window* window, bool on) {
 // Whether SDL can draw into windows on this display: it cannot on a colour-map visual (depth 8)
 // nor with 10 bits a channel (depth 30), and a saver that showed nothing would still hold the
 // keyboard, with its password dialog unseen.
+// A caption drag places a window many times before the first of its move events comes back.
+void NotePlaced(SurfaceState& s, int x, int y) {
+  s.placed.emplace_back(x, y);
+  if (s.placed.size() > 32) s.placed.pop_front();
+}
+
 bool WindowsCanBeDrawn(int screen, std::string* reason) {
   const Visual* visual = DefaultVisual(state.x, screen);
   bool ok = visual && visual->c_class == TrueColor;
@@ -217,7 +223,10 @@ backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t f
   if (Window w = XWindowOf(window, &display)) XSetWindowBackgroundPixmap(display, w, None);
   PrepareFramebuffer(window);
   backend::SurfaceId id = state.nextSurface++;
-  state.surfaces[id] = SurfaceState{window, flags, false};
+  SurfaceState& s = state.surfaces[id];
+  s.window = window;
+  s.flags = flags;
+  NotePlaced(s, x + state.screenX, y + state.screenY);
   return id;
 }
 
@@ -233,6 +242,7 @@ void MoveSurface(backend::SurfaceId id, int x, int y, int width, int height) {
   SurfaceState* s = FindSurface(id);
   if (!s) return;
   SDL_SetWindowPosition(s->window, x + state.screenX, y + state.screenY);
+  NotePlaced(*s, x + state.screenX, y + state.screenY);
   int w, h;
   SDL_GetWindowSize(s->window, &w, &h);
   if (w != width || h != height)
