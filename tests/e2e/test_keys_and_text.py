@@ -1,6 +1,7 @@
 """Keys and text on the sdl backend, as a window of the layer receives them: WM_KEYDOWN with
-the platform's virtual-key codes (WM_SYSKEYDOWN while Alt is down), one WM_CHAR per printable
-character typed, Swedish letters included. Read from bildsvep-window's report of what it gets."""
+the platform's virtual-key codes (WM_SYSKEYDOWN while Alt is down, but not AltGr, which is
+Control with Alt), one WM_CHAR per printable character typed, Swedish letters included. Read
+from bildsvep-window's report of what it gets."""
 
 import subprocess
 import unittest
@@ -45,6 +46,16 @@ class KeysAndText(unittest.TestCase):
             with self.subTest(key=name):
                 self.s.xdotool("key", name)
                 self.assertEqual(self.tool.take(len(expected)), expected)
+
+    def test_altgr_characters_are_plain_keys(self):
+        # AltGr is Control with Alt: its keys are WM_KEYDOWN, so a dialog takes none of them
+        # for a mnemonic, and the character comes as WM_CHAR.
+        subprocess.run(["setxkbmap", "se"], env=self.s.env, check=True, timeout=20)
+        for text, key in (("@", "0x32"), ("{", "0x37")):
+            with self.subTest(text=text):
+                self.s.xdotool("type", text)
+                self.assertEqual(self.tool.take(3), ["key 0x12", "key " + key,
+                                                     "char U+%04X" % ord(text)])
 
     def test_typed_text(self):
         # On a Swedish keyboard, where å, ä, ö and € (AltGr+E) are keys of their own. Letters

@@ -155,7 +155,9 @@ void Copy(HWND w) {
 
 LRESULT OnKeyDown(HWND w, WPARAM vk) {
   EditState& s = State(w);
-  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  // Control with Alt is AltGr, which types characters: no shortcut of the field.
+  bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
   switch (vk) {
     case VK_LEFT:
       if (!shift && SelEnd(s) > SelStart(s))

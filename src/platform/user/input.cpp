@@ -151,15 +151,20 @@ void Handle(const backend::Event& e) {
     modifiers = e.modifiers;
   switch (e.type) {
     case EventType::KeyDown: {
-      bool alt = e.modifiers & backend::ModAlt;
-      UINT msg = (alt || e.vk == VK_F10 || e.vk == VK_MENU) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+      // Alt with Control is AltGr: its keys are plain keys.
+      bool alt = (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
+      bool system =
+          alt || e.vk == VK_F10 || (e.vk == VK_MENU && !(e.modifiers & backend::ModControl));
+      UINT msg = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
       LPARAM lp = 1 | (alt ? (1 << 29) : 0) | (e.repeat ? (1 << 30) : 0);
       Post(KeyTarget(), msg, e.vk, lp);
       break;
     }
     case EventType::KeyUp: {
-      bool alt = e.modifiers & backend::ModAlt;
-      UINT msg = (alt || e.vk == VK_F10 || e.vk == VK_MENU) ? WM_SYSKEYUP : WM_KEYUP;
+      bool alt = (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
+      bool system =
+          alt || e.vk == VK_F10 || (e.vk == VK_MENU && !(e.modifiers & backend::ModControl));
+      UINT msg = system ? WM_SYSKEYUP : WM_KEYUP;
       Post(KeyTarget(), msg, e.vk,
            static_cast<LPARAM>(1u | (alt ? (1u << 29) : 0) | (1u << 30) | (1u << 31)));
       break;

@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterPressesTheDefault", 2003, {"return"}, IDOK},
         KeyCase{"EscapeIsCancel", 2003, {"escape"}, IDCANCEL},
         KeyCase{"AltLetterClicksItsButton", 2003, {"alt+v"}, 109},
+        // Control with Alt is AltGr, which types a character: no mnemonic.
+        KeyCase{"AltGrLetterIsNoMnemonic", 2003, {"ctrl+alt+v", "escape"}, IDCANCEL},
         KeyCase{"EscapeEndsTheNotice", 2002, {"escape"}, IDCANCEL},
         KeyCase{"SystemMenuCloseIsCancel", 2003, {"alt+space", "down", "down", "return"}, IDCANCEL},
         KeyCase{"SystemMenuMnemonic", 2006, {"alt+space", "text:s"}, IDCANCEL},
@@ -146,6 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterInTheSearchDialogStarts", 2008, {"return"}, IDOK},
         KeyCase{"SkipIsTheDefaultOfTheAddDialog", 2009, {"return"}, 3}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+
+// Control with Alt+V is AltGr+V, a character on some keyboards: an edit does not paste for it,
+// as it does for Control+V.
+TEST(DialogKeyboard, AltGrLetterDoesNotPasteIntoAnEdit) {
+  for (bool altGr : {true, false}) {
+    SCOPED_TRACE(altGr ? "ctrl+alt+v" : "ctrl+v");
+    dialogtest::onInit = [](HWND d) {
+      HWND edit = GetDlgItem(d, 1017);
+      SetWindowText(edit, "klipp");
+      SendMessage(edit, EM_SETSEL, 0, -1);
+      SendMessage(edit, WM_COPY, 0, 0);
+      SetWindowText(edit, "");
+      SetFocus(edit);
+      return FALSE;
+    };
+    std::string text = "<not ended>";
+    dialogtest::endOn = [&text](HWND d, int id, int) {
+      if (id != IDCANCEL) return false;
+      GetDlgItemText(d, 1017, text, 64);
+      return true;
+    };
+    RunModal(2008, Keys({altGr ? "ctrl+alt+v" : "ctrl+v", "escape"}));
+    EXPECT_EQ(text, altGr ? "" : "klipp");
+  }
+}
 
 // Two controls share "o" ("T&ona in / ut" and "&Om..."): the first Alt+O ticks the check box,
 // the second reaches the button. A label's mnemonic moves the focus to the control after it.

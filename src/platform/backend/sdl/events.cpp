@@ -1,6 +1,8 @@
 // Input: SDL events become backend events (keys with virtual-key codes, one character per text
 // event, the mouse in screen coordinates, focus and close requests); the wait until a deadline;
 // the clock.
+#include <SDL_syswm.h>
+#include <X11/keysym.h>
 #include <time.h>
 
 #include <algorithm>
@@ -73,11 +75,24 @@ constexpr KeyPlace kPlacedKeys[] = {
     {SDL_SCANCODE_APOSTROPHE, 0xDE}, {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
 };
 
+// Whether the right Alt key held now is AltGr (the third level of a layout such as the Swedish
+// one, @ £ $ € { [ ] } \ | ~). SDL calls it right Alt either way; the X event tells.
+bool altGrDown = false;
+
+void NoteAltGr(const SDL_SysWMmsg* msg) {
+  if (msg->subsystem != SDL_SYSWM_X11) return;
+  XEvent e = msg->msg.x11.event;
+  if (e.type != KeyPress && e.type != KeyRelease) return;
+  if (XLookupKeysym(&e.xkey, 0) == XK_ISO_Level3_Shift) altGrDown = e.type == KeyPress;
+}
+
+// AltGr counts as Control with Alt, as on the platform: what it types is text, not a command.
 uint8_t Modifiers(Uint16 mod) {
   uint8_t m = 0;
   if (mod & KMOD_SHIFT) m |= backend::ModShift;
   if (mod & KMOD_CTRL) m |= backend::ModControl;
   if (mod & KMOD_ALT) m |= backend::ModAlt;
+  if (altGrDown && (mod & KMOD_RALT)) m |= backend::ModControl | backend::ModAlt;
   return m;
 }
 
@@ -202,7 +217,10 @@ void Translate(const SDL_Event& ev) {
       break;
     }
     case SDL_WINDOWEVENT: TranslateWindow(ev.window); break;
-    case SDL_SYSWMEVENT: WatchX(ev.syswm.msg); break;
+    case SDL_SYSWMEVENT:
+      NoteAltGr(ev.syswm.msg);
+      WatchX(ev.syswm.msg);
+      break;
     case SDL_QUIT:
       e.type = backend::EventType::Quit;
       Push(e);
