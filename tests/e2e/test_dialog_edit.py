@@ -57,6 +57,16 @@ class DialogEdit(unittest.TestCase):
         self.assertEqual(self.out.next(), "edit 1025 Olle ärvde öl på ö")
         self.assertEqual(self.out.next(), "ended 1")
 
+    def test_a_mnemonic_typed_in_the_edit_is_not_typed_into_it(self):
+        # Alt+N again, with the focus already in the edit: the letter is the mnemonic only.
+        self.s.xdotool("key", "alt+n")
+        self.assertEqual(self.out.next(), "focus 1025")
+        self.s.xdotool("key", "alt+n")
+        self.s.xdotool("type", "--delay", "80", "12")
+        self.s.xdotool("key", "Return")
+        self.assertEqual(self.out.next(), "edit 1025 12")
+        self.assertEqual(self.out.next(), "ended 1")
+
     def test_tab_reaches_the_edit_and_escape_cancels(self):
         for _ in range(6):  # combo, list, Lägg till, Sök bilder, Visa nu, Tona in, then the edit
             self.s.xdotool("key", "Tab")

@@ -27,7 +27,7 @@ KEYS = [
     ("Return", ["key 0x0D"]),
     ("space", ["key 0x20", "char U+0020"]),
     ("ctrl+c", ["key 0x11", "key 0x43"]),
-    ("alt+x", ["syskey 0x12", "syskey 0x58", "char U+0078"]),
+    ("alt+x", ["syskey 0x12", "syskey 0x58", "syschar U+0078"]),
 ]
 
 

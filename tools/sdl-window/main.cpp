@@ -4,7 +4,7 @@
 //   owned by "Röd" (as a dialog is by its owner), made second and so above it. A click activates a
 //   window (one it owns stays above it), a right click closes it; Escape closes both. Every key and
 //   character a window gets is written to stdout: "key 0x41" (WM_KEYDOWN; WM_SYSKEYDOWN as
-//   "syskey"), "char U+00E5" (WM_CHAR).
+//   "syskey"), "char U+00E5" (WM_CHAR; WM_SYSCHAR as "syschar").
 #include <cstdio>
 #include <string>
 
@@ -26,7 +26,9 @@ void Report(const char* what, WPARAM wParam) {
 LRESULT PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CHAR:
-      std::printf("char U+%04X\n", static_cast<unsigned>(wParam));
+    case WM_SYSCHAR:
+      std::printf("%s U+%04X\n", message == WM_CHAR ? "char" : "syschar",
+                  static_cast<unsigned>(wParam));
       std::fflush(stdout);
       return 0;
     case WM_SYSKEYDOWN: Report("syskey", wParam); break;

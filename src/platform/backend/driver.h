@@ -13,7 +13,7 @@ enum class EventType : uint8_t {
   None,
   KeyDown,     // vk, repeat
   KeyUp,       // vk
-  Text,        // text: one UTF-8 character
+  Text,        // text: one UTF-8 character; modifiers
   MouseMove,   // x, y (screen)
   ButtonDown,  // x, y, button, clicks
   ButtonUp,    // x, y, button

@@ -169,9 +169,13 @@ void Handle(const backend::Event& e) {
            static_cast<LPARAM>(1u | (alt ? (1u << 29) : 0) | (1u << 30) | (1u << 31)));
       break;
     }
-    case EventType::Text:
-      if (e.text[0]) Post(KeyTarget(), WM_CHAR, DecodeUtf8(e.text), 1);
+    case EventType::Text: {
+      // Typed with Alt it is a mnemonic (the key's WM_SYSKEYDOWN has gone ahead), not text.
+      bool alt = (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
+      if (e.text[0])
+        Post(KeyTarget(), alt ? WM_SYSCHAR : WM_CHAR, DecodeUtf8(e.text), alt ? 1 | (1 << 29) : 1);
       break;
+    }
     case EventType::MouseMove: {
       if (dragWindow) {
         if (Find(dragWindow))

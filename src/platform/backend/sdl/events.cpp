@@ -124,7 +124,7 @@ void TranslateKey(const SDL_KeyboardEvent& k) {
   Push(e);
 }
 
-// One event per character: the layer posts one WM_CHAR each.
+// One event per character: the layer posts one WM_CHAR each (WM_SYSCHAR while Alt is held).
 void TranslateText(const SDL_TextInputEvent& t) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(t.text);
   while (*s) {
@@ -140,6 +140,7 @@ void TranslateText(const SDL_TextInputEvent& t) {
     backend::Event e;
     e.type = backend::EventType::Text;
     e.surface = SurfaceOfWindow(t.windowID);
+    e.modifiers = Modifiers(SDL_GetModState());
     int i = 0;
     for (; i < n && s[i]; ++i) e.text[i] = static_cast<char>(s[i]);
     s += i;
