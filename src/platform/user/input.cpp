@@ -144,6 +144,16 @@ bool NonClientButton(HWND top, POINT p, bool down, int clicks) {
   return true;
 }
 
+// Alt without Control: Alt with Control is AltGr, whose keys and characters are plain ones.
+bool AltAlone(const backend::Event& e) {
+  return (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
+}
+
+// Keys that go as WM_SYSKEYDOWN / WM_SYSKEYUP: with Alt, F10, and Alt itself.
+bool SystemKey(const backend::Event& e) {
+  return AltAlone(e) || e.vk == VK_F10 || (e.vk == VK_MENU && !(e.modifiers & backend::ModControl));
+}
+
 void Handle(const backend::Event& e) {
   using backend::EventType;
   if (e.type == EventType::KeyDown || e.type == EventType::KeyUp ||
@@ -151,27 +161,22 @@ void Handle(const backend::Event& e) {
     modifiers = e.modifiers;
   switch (e.type) {
     case EventType::KeyDown: {
-      // Alt with Control is AltGr: its keys are plain keys.
-      bool alt = (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
-      bool system =
-          alt || e.vk == VK_F10 || (e.vk == VK_MENU && !(e.modifiers & backend::ModControl));
-      UINT msg = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+      bool alt = AltAlone(e);
+      UINT msg = SystemKey(e) ? WM_SYSKEYDOWN : WM_KEYDOWN;
       LPARAM lp = 1 | (alt ? (1 << 29) : 0) | (e.repeat ? (1 << 30) : 0);
       Post(KeyTarget(), msg, e.vk, lp);
       break;
     }
     case EventType::KeyUp: {
-      bool alt = (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
-      bool system =
-          alt || e.vk == VK_F10 || (e.vk == VK_MENU && !(e.modifiers & backend::ModControl));
-      UINT msg = system ? WM_SYSKEYUP : WM_KEYUP;
+      bool alt = AltAlone(e);
+      UINT msg = SystemKey(e) ? WM_SYSKEYUP : WM_KEYUP;
       Post(KeyTarget(), msg, e.vk,
            static_cast<LPARAM>(1u | (alt ? (1u << 29) : 0) | (1u << 30) | (1u << 31)));
       break;
     }
     case EventType::Text: {
       // Typed with Alt it is a mnemonic (the key's WM_SYSKEYDOWN has gone ahead), not text.
-      bool alt = (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
+      bool alt = AltAlone(e);
       if (e.text[0])
         Post(KeyTarget(), alt ? WM_SYSCHAR : WM_CHAR, DecodeUtf8(e.text), alt ? 1 | (1 << 29) : 1);
       break;
