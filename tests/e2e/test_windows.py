@@ -21,88 +21,81 @@ def inside(rect, dx, dy):
 
 
 class Windows(unittest.TestCase):
+    def setUp(self):
+        self.s = xs.Session(640, 480)
+        self.s.x.set_root(TEAL)
+        self.before = len(self.s.x.top_level_windows())
+        self.p = self.s.start([xs.WINDOW_TOOL])
+
+    def tearDown(self):
+        self.s.close()
+
+    def at(self, x, y):
+        return self.s.x.screenshot(x, y, 1, 1).pixels[0]
+
+    def caption_of(self, rect):
+        return self.at(*inside(rect, rect[2] // 2 + 40, 10))
+
+    def wait_for_the_windows(self):
+        xs.wait_until(lambda: self.at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "the windows")
+
     def test_two_windows_of_their_own(self):
-        with xs.Session(640, 480) as s:
-            s.x.set_root(TEAL)
-            before = len(s.x.top_level_windows())
-            p = s.start([xs.WINDOW_TOOL])
+        s, at, caption_of = self.s, self.at, self.caption_of
+        # Both shown: red client, blue client over it where they overlap.
+        xs.wait_until(lambda: at(*inside(RED_WINDOW, 60, 100)) == RED and
+                      at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "both windows")
+        self.assertEqual(len(s.x.top_level_windows()) - self.before, 2, "two X windows")
+        overlap = (250, 150)
+        self.assertEqual(at(*overlap), BLUE)
+        self.assertEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
+        self.assertNotEqual(caption_of(RED_WINDOW), ACTIVE_CAPTION)
+        self.assertEqual(at(0, 0), TEAL)
+        self.assertEqual(at(RED_WINDOW[0] - 1, RED_WINDOW[1]), TEAL)
 
-            def at(x, y):
-                return s.x.screenshot(x, y, 1, 1).pixels[0]
+        # A click on the red window's client area: it is active, and the blue window it
+        # owns stays in front of it.
+        s.xdotool("mousemove", 100, 150)
+        s.xdotool("click", 1)
+        xs.wait_until(lambda: caption_of(RED_WINDOW) == ACTIVE_CAPTION, 5,
+                      "the red window's caption active")
+        self.assertEqual(at(*overlap), BLUE)
+        self.assertNotEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
+        self.assertEqual(at(*inside(BLUE_WINDOW, 200, 100)), BLUE)
 
-            def caption_of(rect):
-                return at(*inside(rect, rect[2] // 2 + 40, 10))
-
-            # Both shown: red client, blue client over it where they overlap.
-            xs.wait_until(lambda: at(*inside(RED_WINDOW, 60, 100)) == RED and
-                          at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "both windows")
-            self.assertEqual(len(s.x.top_level_windows()) - before, 2, "two X windows")
-            overlap = (250, 150)
-            self.assertEqual(at(*overlap), BLUE)
-            self.assertEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
-            self.assertNotEqual(caption_of(RED_WINDOW), ACTIVE_CAPTION)
-            self.assertEqual(at(0, 0), TEAL)
-            self.assertEqual(at(RED_WINDOW[0] - 1, RED_WINDOW[1]), TEAL)
-
-            # A click on the red window's client area: it is active, and the blue window it
-            # owns stays in front of it.
-            s.xdotool("mousemove", 100, 150)
-            s.xdotool("click", 1)
-            xs.wait_until(lambda: caption_of(RED_WINDOW) == ACTIVE_CAPTION, 5,
-                          "the red window's caption active")
-            self.assertEqual(at(*overlap), BLUE)
-            self.assertNotEqual(caption_of(BLUE_WINDOW), ACTIVE_CAPTION)
-            self.assertEqual(at(*inside(BLUE_WINDOW, 200, 100)), BLUE)
-
-            s.xdotool("key", "Escape")
-            self.assertEqual(xs.exit_status(p, 10), 0)
-            self.assertEqual(len(s.x.top_level_windows()), before, "both windows gone")
+        s.xdotool("key", "Escape")
+        self.assertEqual(xs.exit_status(self.p, 10), 0)
+        self.assertEqual(len(s.x.top_level_windows()), self.before, "both windows gone")
 
     def test_the_keyboard_follows_the_active_window(self):
-        with xs.Session(640, 480) as s:
-            s.x.set_root(TEAL)
-            before = len(s.x.top_level_windows())
-            p = s.start([xs.WINDOW_TOOL])
-
-            def at(x, y):
-                return s.x.screenshot(x, y, 1, 1).pixels[0]
-
-            xs.wait_until(lambda: at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "the windows")
-            # A right click closes the blue window, which had the keyboard; its owner, the red
-            # one, is activated and must get the keyboard, or Escape would go nowhere.
-            s.xdotool("mousemove", 400, 250)
-            s.xdotool("click", 3)
-            xs.wait_until(lambda: len(s.x.top_level_windows()) == before + 1, 5,
-                          "the blue window closed")
-            xs.wait_until(lambda: at(*inside(RED_WINDOW, 200, 10)) == ACTIVE_CAPTION, 5,
-                          "the red window active")
-            s.xdotool("key", "Escape")
-            self.assertEqual(xs.exit_status(p, 10), 0)
+        s = self.s
+        self.wait_for_the_windows()
+        # A right click closes the blue window, which had the keyboard; its owner, the red
+        # one, is activated and must get the keyboard, or Escape would go nowhere.
+        s.xdotool("mousemove", 400, 250)
+        s.xdotool("click", 3)
+        xs.wait_until(lambda: len(s.x.top_level_windows()) == self.before + 1, 5,
+                      "the blue window closed")
+        xs.wait_until(lambda: self.at(*inside(RED_WINDOW, 200, 10)) == ACTIVE_CAPTION, 5,
+                      "the red window active")
+        s.xdotool("key", "Escape")
+        self.assertEqual(xs.exit_status(self.p, 10), 0)
 
     def test_a_window_moved_by_another_client_takes_clicks_at_its_new_place(self):
-        with xs.Session(640, 480) as s:
-            s.x.set_root(TEAL)
-            before = len(s.x.top_level_windows())
-            p = s.start([xs.WINDOW_TOOL])
-
-            def at(x, y):
-                return s.x.screenshot(x, y, 1, 1).pixels[0]
-
-            xs.wait_until(lambda: at(*inside(BLUE_WINDOW, 120, 100)) == BLUE, 10, "the windows")
-            # As a window manager would: the blue window goes to 380,300, clear of where it
-            # was and of the red one.
-            found = subprocess.run(["xdotool", "search", "--name", "^Bl"], env=s.env,
-                                   check=True, capture_output=True, text=True, timeout=20)
-            s.xdotool("windowmove", found.stdout.split()[0], 380, 300)
-            xs.wait_until(lambda: at(500, 400) == BLUE, 5, "the blue window at its new place")
-            # A right click there closes it: the layer aims the click at where it now is.
-            s.xdotool("mousemove", 500, 400)
-            s.xdotool("click", 3)
-            xs.wait_until(lambda: len(s.x.top_level_windows()) == before + 1, 5,
-                          "the blue window closed")
-            s.xdotool("key", "Escape")
-            self.assertEqual(xs.exit_status(p, 10), 0)
-
+        s = self.s
+        self.wait_for_the_windows()
+        # As a window manager would: the blue window goes to 380,300, clear of where it
+        # was and of the red one.
+        found = subprocess.run(["xdotool", "search", "--name", "^Bl"], env=s.env,
+                               check=True, capture_output=True, text=True, timeout=20)
+        s.xdotool("windowmove", found.stdout.split()[0], 380, 300)
+        xs.wait_until(lambda: self.at(500, 400) == BLUE, 5, "the blue window at its new place")
+        # A right click there closes it: the layer aims the click at where it now is.
+        s.xdotool("mousemove", 500, 400)
+        s.xdotool("click", 3)
+        xs.wait_until(lambda: len(s.x.top_level_windows()) == self.before + 1, 5,
+                      "the blue window closed")
+        s.xdotool("key", "Escape")
+        self.assertEqual(xs.exit_status(self.p, 10), 0)
 
 if __name__ == "__main__":
     unittest.main()
