@@ -70,6 +70,14 @@ struct CopyCheckCounts {
 };
 CopyCheckCounts CopyChecks();
 
+// --- fake file systems: with a table in use, its entries are the machine's only file systems ---
+// The file holds one file system a line, "PATH KIND LABEL": PATH an existing directory that
+// stands for the mount point, KIND fixed, removable, remote or unknown, LABEL the rest of the
+// line (possibly empty). A path's kind is that of the longest PATH that holds it; the
+// searchable roots are the fixed ones, in the file's order. False with a reason when malformed.
+bool UseMountTable(const std::string& file, std::string* error);
+void ClearMountTable();
+
 // Milliseconds of the clock at which the run started (the trace's t = 0).
 void SetRunStart(uint32_t ticks);
 uint32_t RunStart();

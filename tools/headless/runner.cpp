@@ -1,7 +1,8 @@
 // Options of bildsvep-headless:
 //   --screen WxH  --dpi X,Y  --desktop FILE  --config DIR  --clock MS  --for MS
 //   --frames DIR  --every MS  --trace FILE  --input FILE  --fail OPERATION:N
-//   --instance-lock FILE  --check-copy  --dialog ID  -- COMMAND LINE...
+//   --instance-lock FILE  --mounts FILE  --check-copy  --dialog ID  -- COMMAND LINE...
+// --mounts FILE gives the machine's file systems: "PATH KIND LABEL" a line.
 // --dialog ID shows dialog template ID alone (OK and Cancel end it) instead of the program.
 // --check-copy has the engine compare the saver window with its off-screen copy after every
 // drawing step; the trace then ends with a "copy-check" count before "cursor" and "live".
@@ -54,7 +55,7 @@ int Usage(const std::string& problem) {
             << "usage: bildsvep-headless [--screen WxH] [--dpi X,Y] [--desktop FILE] "
                "[--config DIR] [--clock MS] [--for MS] [--frames DIR] [--every MS] "
                "[--trace FILE] [--input FILE] [--fail OPERATION:N] [--instance-lock FILE] "
-               "[--check-copy] [--dialog ID] [-- COMMAND LINE]\n";
+               "[--mounts FILE] [--check-copy] [--dialog ID] [-- COMMAND LINE]\n";
   return 2;
 }
 
@@ -115,7 +116,7 @@ bool ReadScript(const std::string& path, std::vector<win::headless::ScriptEvent>
 
 int Main(const std::vector<std::string>& args) {
   win::headless::Config config;
-  std::string desktopPath, configDir, tracePath, inputPath, lockPath;
+  std::string desktopPath, configDir, tracePath, inputPath, lockPath, mountsPath;
   std::vector<std::pair<std::string, int>> failures;
   std::string commandLine = "/s";
   bool lockGiven = false;
@@ -172,6 +173,8 @@ int Main(const std::vector<std::string>& args) {
     } else if (a == "--instance-lock") {
       lockPath = v;
       lockGiven = true;
+    } else if (a == "--mounts") {
+      mountsPath = v;
     } else if (a == "--fail") {
       size_t colon = v.rfind(':');
       if (colon == std::string::npos || !ParseUnsigned(v.substr(colon + 1), 1000000, &n) || n == 0)
@@ -189,6 +192,10 @@ int Main(const std::vector<std::string>& args) {
   }
   std::string error;
   if (!inputPath.empty() && !ReadScript(inputPath, &config.input, &error)) {
+    std::cerr << "bildsvep-headless: " << error << "\n";
+    return 2;
+  }
+  if (!mountsPath.empty() && !win::seam::UseMountTable(mountsPath, &error)) {
     std::cerr << "bildsvep-headless: " << error << "\n";
     return 2;
   }

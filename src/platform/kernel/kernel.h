@@ -1,8 +1,9 @@
 // Kernel services: clock, random numbers, strings, memory blocks, procedure instances, modules,
-// settings files (profile), files.
+// settings files (profile), files, drives.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -114,5 +115,27 @@ HFILE OpenFile(const std::string& path, OFSTRUCT* info, UINT style);
 UINT _lread(HFILE file, void* buffer, UINT bytes);  // (UINT)-1 on error
 LONG _llseek(HFILE file, LONG offset, int origin);  // -1 on error
 HFILE _lclose(HFILE file);                          // 0, or HFILE_ERROR
+
+// --- drives: the file systems that hold paths ---
+constexpr UINT DRIVE_UNKNOWN = 0;
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_REMOTE = 4;
+
+// The kind of the file system that holds `path` (a path that does not exist yet: that of its
+// nearest existing parent). Removable: its disk is marked removable or sits on a USB, MMC/SD or
+// FireWire bus, or it is optical; remote: a network file system; unknown: it cannot be told.
+UINT GetDriveType(const char* path);
+
+struct DriveRoot {
+  std::string mountPoint;
+  std::string label;  // empty when the file system has none
+};
+// The roots a picture search may walk: the mount points of local, non-removable file systems
+// that hold the user's files, in mount order; "/" always.
+std::vector<DriveRoot> GetSearchableRoots();
+// "<mount point> (<label>)"; "/media/x ()" without a label.
+std::string DriveRootText(const DriveRoot& root);
 
 }  // namespace win
