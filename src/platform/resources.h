@@ -25,6 +25,9 @@ struct PixelArtResource {
 };
 // The colour of one legend character (0x00RRGGBB); false for an unknown character.
 bool PixelArtColor(char code, uint32_t* rgb);
+// The place of a legend character in the standard 16-colour table (k is 0, w is 15); -1 for an
+// unknown character.
+int PixelArtIndex(char code);
 
 struct DialogTemplate;  // the dialog manager's; see user/dialog.h
 

@@ -39,21 +39,25 @@ bool TakeInstanceLock(const char* path, int* fd) {
 
 }  // namespace
 
+namespace {
+// The legend in the order of the standard 16-colour table.
+constexpr char kLegend[] = "krgybmcsdRGYBMCw";
+constexpr uint32_t kStandardColors[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+}  // namespace
+
+int PixelArtIndex(char code) {
+  for (int i = 0; i < 16; ++i)
+    if (kLegend[i] == code) return i;
+  return -1;
+}
+
 bool PixelArtColor(char code, uint32_t* rgb) {
-  static const struct {
-    char code;
-    uint32_t rgb;
-  } legend[] = {{'k', 0x000000}, {'r', 0x800000}, {'g', 0x008000}, {'y', 0x808000},
-                {'b', 0x000080}, {'m', 0x800080}, {'c', 0x008080}, {'s', 0xC0C0C0},
-                {'d', 0x808080}, {'R', 0xFF0000}, {'G', 0x00FF00}, {'Y', 0xFFFF00},
-                {'B', 0x0000FF}, {'M', 0xFF00FF}, {'C', 0x00FFFF}, {'w', 0xFFFFFF}};
-  for (const auto& l : legend) {
-    if (l.code == code) {
-      *rgb = l.rgb;
-      return true;
-    }
-  }
-  return false;
+  int i = PixelArtIndex(code);
+  if (i < 0) return false;
+  *rgb = kStandardColors[i];
+  return true;
 }
 
 const ModuleResources& CurrentResources() {

@@ -48,6 +48,7 @@ struct IconTag {};
 struct HookTag {};
 struct MenuTag {};
 struct FileTag {};
+struct ResourceTag {};
 
 // A handle is a number the layer looks up; 0 is none. Distinct kinds do not mix
 // without an explicit conversion.
@@ -85,6 +86,7 @@ using HCURSOR = Handle<CursorTag>;
 using HICON = Handle<IconTag>;
 using HHOOK = Handle<HookTag>;
 using HMENU = Handle<MenuTag>;
+using HRSRC = Handle<ResourceTag>;
 using HFILE = int;  // a file number; HFILE_ERROR when none
 constexpr HFILE HFILE_ERROR = -1;
 

@@ -5,8 +5,8 @@ namespace bildsvep {
 
 const win::ModuleResources& Resources() {
   static const win::ModuleResources resources{
-      "SSBLDSVP", "SCRNSAVE :Bildsvep", kStrings, kStringCount, kIcons, kIconCount, nullptr, 0,
-      kDialogs,   kDialogCount};
+      "SSBLDSVP", "SCRNSAVE :Bildsvep", kStrings, kStringCount, kIcons, kIconCount,
+      kBitmaps,   kBitmapCount,         kDialogs, kDialogCount};
   return resources;
 }
 

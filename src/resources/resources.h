@@ -9,6 +9,8 @@ extern const win::StringResource kStrings[];
 extern const size_t kStringCount;
 extern const win::PixelArtResource kIcons[];
 extern const size_t kIconCount;
+extern const win::PixelArtResource kBitmaps[];
+extern const size_t kBitmapCount;
 extern const win::DialogTemplate* const kDialogs[];
 extern const size_t kDialogCount;
 

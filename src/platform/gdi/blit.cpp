@@ -108,6 +108,19 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   return TRUE;
 }
 
+int SetStretchBltMode(HDC dc, int mode) {
+  gdi::DeviceContext* d = gdi::FindDC(dc);
+  if (!d || mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
+  int previous = d->stretchMode;
+  d->stretchMode = mode;
+  return previous;
+}
+
+int GetStretchBltMode(HDC dc) {
+  gdi::DeviceContext* d = gdi::FindDC(dc);
+  return d ? d->stretchMode : 0;
+}
+
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                 int sourceWidth, int sourceHeight, DWORD rop) {
   if (width == sourceWidth && height == sourceHeight && width > 0 && height > 0)

@@ -78,6 +78,13 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                 int sourceWidth, int sourceHeight, DWORD rop);
+// How StretchBlt treats the rows and columns it leaves out. On the true-colour display every mode
+// drops them whole (what COLORONCOLOR asks); the mode is kept so that it can be given back.
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+int SetStretchBltMode(HDC dc, int mode);  // the previous mode, 0 on failure
+int GetStretchBltMode(HDC dc);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
 // --- pixels (GetPixel, SetPixel: pixel.h), lines, rectangles ---

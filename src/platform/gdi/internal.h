@@ -76,7 +76,8 @@ struct DeviceContext {
   POINT position;
   COLORREF textColor = 0;
   COLORREF backColor = RGB(255, 255, 255);
-  int backMode = 2;  // OPAQUE
+  int backMode = 2;     // OPAQUE
+  int stretchMode = 1;  // BLACKONWHITE
   bool hasPaintClip = false;
   RECT paintClip;  // context coordinates, set by BeginPaint
   // Where the context drew last, valid while cachedEpoch equals targetEpoch: single pixels and

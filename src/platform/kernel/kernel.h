@@ -78,6 +78,17 @@ void FreeProcInstance(F proc) {
   FreeProcInstanceRaw(reinterpret_cast<FARPROC>(proc));
 }
 
+// --- resources ---
+// A bitmap resource loads as a packed device-independent bitmap: a 40-byte header, the standard
+// 16-entry colour table and 4-bit rows from the bottom up, so that a program can read its colours.
+constexpr uintptr_t RT_BITMAP = 2;
+HRSRC FindResource(HINSTANCE instance, uintptr_t id, uintptr_t type);  // 0 when there is none
+// A memory block with the resource's data; FreeResource gives it back.
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
+void* LockResource(HGLOBAL resource);
+BOOL FreeResource(HGLOBAL resource);
+DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
+
 // --- modules ---
 // Looks an exported routine up in a module; modules other than the program have none.
 FARPROC GetProcAddress(HINSTANCE module, const char* name);
