@@ -20,7 +20,6 @@ PenRegistration penRegistration = nullptr;
 
 constexpr UINT kSectionNameString = 1007;
 constexpr int kSectionNameBuffer = 40;
-constexpr uintptr_t kConfigurationTemplate = 2003;
 constexpr uintptr_t kSaverIcon = 100;
 }  // namespace
 
@@ -70,9 +69,10 @@ int RunConfiguration(HINSTANCE instance, int owned) {
   HWND owner = owned ? GetActiveWindow() : HWND();
   RegisterPreviewClass(instance);
   saverWindow = HWND();
-  DialogBox(instance, kConfigurationTemplate, owner, proc);
+  int result = DialogBox(instance, kConfigurationDialog, owner, proc);
   FreeProcInstance(proc);
-  return 1;
+  // A dialog that could not be made did not run.
+  return result < 0 ? 0 : 1;
 }
 
 LRESULT HELPMESSAGEFILTERHOOKFUNCTION(int code, WPARAM wParam, LPARAM lParam) {
@@ -129,7 +129,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
       exitCode = static_cast<int>(msg.wParam);
     }
   } else {
-    exitCode = RunConfiguration(instance, mode == SaverMode::Configure);
+    // A shell reads 0 as success: the status is 0 when the dialog ran, 1 when it could not.
+    exitCode = RunConfiguration(instance, mode == SaverMode::Configure) ? 0 : 1;
   }
 
   if (penRegistration) penRegistration(1, FALSE);

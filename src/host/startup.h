@@ -16,8 +16,10 @@ enum class SaverMode { Run, Configure, ConfigureUnowned };
 // Compares the whole command line with the mode words, in their order.
 SaverMode ModeFromCommandLine(const char* commandLine);
 
+// The process's exit status: in configuration mode 0 when the dialog ran, 1 when it could not.
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, const char* commandLine, int show);
 int CreateSaverWindow(win::HINSTANCE instance, win::HINSTANCE previous);
+// 1 when the configuration dialog ran, 0 when it could not be made.
 int RunConfiguration(win::HINSTANCE instance, int owned);
 int RegisterPreviewClass(win::HINSTANCE instance);
 // The F1 hook of both modes: installed when the help message exists, removed at the end.

@@ -26,11 +26,6 @@ namespace {
 // String numbers of the key names that are loaded each time they are needed.
 constexpr UINT kCountKeyFormat = 1041;  // "NumEntries%d"
 constexpr UINT kEntryKeyFormat = 1042;  // "Entry%d_%d"
-constexpr UINT kActiveListKey = 1044;
-constexpr UINT kFadeKey = 1045;
-constexpr UINT kDarkenKey = 1050;
-constexpr UINT kPlaySoundsKey = 1051;
-constexpr UINT kNumFadeKey = 1052;
 constexpr int kKeyNameBuffer = 127;
 constexpr int kFormattedKeyBuffer = 128;
 constexpr int kValueBuffer = 42;
@@ -52,15 +47,17 @@ const struct {
     {1008, &helpMemoryMessage, 255},
 };
 
+uint16_t ReadValue(UINT keyId, uint16_t defaultValue) {
+  return static_cast<uint16_t>(
+      GetPrivateProfileInt(sectionName, KeyName(keyId), defaultValue, settingsFile));
+}
+
+}  // namespace
+
 std::string KeyName(UINT id) {
   std::string name;
   LoadString(programInstance, id, name, kKeyNameBuffer);
   return name;
-}
-
-uint16_t ReadValue(UINT keyId, uint16_t defaultValue) {
-  return static_cast<uint16_t>(
-      GetPrivateProfileInt(sectionName, KeyName(keyId), defaultValue, settingsFile));
 }
 
 std::string CountKey(uint16_t list) {
@@ -74,8 +71,6 @@ std::string EntryKey(uint16_t list, uint16_t entry) {
   snprintf(key, sizeof key, KeyName(kEntryKeyFormat).c_str(), list, entry);
   return key;
 }
-
-}  // namespace
 
 void LoadCommonStrings() {
   for (const auto& s : kCommonStrings) LoadString(programInstance, s.id, *s.text, s.buffer);

@@ -36,6 +36,17 @@ void ReadSaverSettings();
 // Writes value as unsigned decimal text under key in section of the settings file.
 win::BOOL WriteSettingValue(const std::string& section, const std::string& key, uint16_t value);
 
+// --- key names of the saver's section, loaded from the string table each time ---
+constexpr win::UINT kActiveListKey = 1044;
+constexpr win::UINT kFadeKey = 1045;
+constexpr win::UINT kDarkenKey = 1050;
+constexpr win::UINT kPlaySoundsKey = 1051;
+constexpr win::UINT kNumFadeKey = 1052;
+std::string KeyName(win::UINT id);
+// "NumEntries%d" of list k and "Entry%d_%d" of entry i of list k.
+std::string CountKey(uint16_t list);
+std::string EntryKey(uint16_t list, uint16_t entry);
+
 // --- the picture lists 1..3 in the saver's section ---
 uint16_t ReadActiveList();  // no range check
 uint16_t ReadEntryCount(uint16_t list);

@@ -26,7 +26,7 @@ class ScreenDpi(unittest.TestCase):
             covered = sum(px != TEAL for px in shot.pixels)
             self.assertLess(covered, len(shot.pixels) // 2, "the dialog covers the screen")
             s.xdotool("key", "Escape")
-            self.assertEqual(xs.exit_status(p, 10), 1)  # the configuration's own result
+            self.assertEqual(xs.exit_status(p, 10), 0)  # the configuration dialog ran
 
 
 if __name__ == "__main__":

@@ -62,10 +62,10 @@ TEST(StartUp, RunWordsStartTheSaverAndOthersConfigure) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(Events(run, "stopped").size(), 1u);
     } else {
-      // Configuration mode: its dialog ends with exit code 1, or is still open when time runs out.
+      // Configuration mode: its dialog ends with status 0, or is still open when time runs out.
       auto exits = Events(run, "exit");
       if (!exits.empty()) {
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, 0);
       } else {
         EXPECT_EQ(Events(run, "stopped").size(), 1u);
       }
@@ -120,9 +120,9 @@ TEST(StartUp, FailuresOfThePlatformGiveTheExitCodesOfTheirMode) {
       {"CreateWindowEx:1", "/s", 0, false},        // no saver window
       {"RegisterWindowMessage:1", "/s", 0, true},  // no help message: the saver runs without hook
       {"MakeProcInstance:1", "/s", 0, true},       // the hook's instance: the saver still runs
-      {"MakeProcInstance:2", "/c", 0, false},      // the dialog's instance: no dialog
-      {"RegisterClass:1", "/c", 1, false},         // the preview class: ignored
-      {"CreateDialog:1", "/c", 1, false},          // the dialog cannot be made: ignored
+      {"MakeProcInstance:2", "/c", 1, false},      // the dialog's instance: no dialog
+      {"RegisterClass:1", "/c", 0, false},         // the preview class: ignored
+      {"CreateDialog:1", "/c", 1, false},          // the dialog cannot be made: it did not run
   };
   for (const Case& c : cases) {
     // Escape ends the saver, and cancels the configuration dialog where one opens.

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/seams.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/user.h"
 
@@ -147,8 +148,15 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
                    items.size()};
   BoxState state{type, buttons[defIndex].id, false, buttons.size() == 1 && buttons[0].id == IDOK};
   for (const BoxButton& b : buttons) state.hasCancel = state.hasCancel || b.id == IDCANCEL;
+  // Tests read what was asked and what the answer was from the trace.
+  seam::TraceEvent("message-box")
+      .Str("caption", caption ? caption : "")
+      .Str("text", text ? text : "")
+      .Int("type", type)
+      .Emit();
   int result =
       DialogBoxIndirectParam(HINSTANCE(), &t, owner, BoxProc, reinterpret_cast<LPARAM>(&state));
+  seam::TraceEvent("message-box-ended").Int("result", result < 0 ? 0 : result).Emit();
   return result < 0 ? 0 : result;
 }
 

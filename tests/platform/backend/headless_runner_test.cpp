@@ -44,7 +44,7 @@ TEST(HeadlessRunner, RefusesOptionsAndScriptsItCannotKeepTo) {
 TEST(HeadlessRunner, FramesAtTheEndOfTheClocksRange) {
   HeadlessRun run = RunHeadlessProgram({"--every", "4294967294", "--for", "4294967295", "--", "/c"},
                                        "", "4294967294 key Escape\n");
-  EXPECT_EQ(run.status, 1) << run.stderrText;  // the configuration's own result
+  EXPECT_EQ(run.status, 0) << run.stderrText;  // the configuration dialog ran
   std::vector<std::string> frames = FrameFiles(run);
   ASSERT_FALSE(frames.empty());
   EXPECT_NE(frames.back().find("frame-4294967294.png"), std::string::npos) << frames.back();
