@@ -1,5 +1,6 @@
 #include "platform/seams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -19,20 +20,69 @@ uint32_t runStart = 0;
 bool copyCheck = false;
 CopyCheckCounts copyChecks;
 
+// Each name passed to ShouldFail in the layer; a test holds the two in step.
+constexpr std::string_view kFailable[] = {
+    "CreateCompatibleBitmap",
+    "CreateCompatibleDC",
+    "CreateDIBitmap",
+    "CreateDialog",
+    "CreatePalette",
+    "CreatePen",
+    "CreateSolidBrush",
+    "CreateWindowEx",
+    "GetDC",
+    "GlobalAlloc",
+    "GlobalLock",
+    "MakeProcInstance",
+    "OpenFile",
+    "RegisterClass",
+    "RegisterWindowMessage",
+    "SetTimer",
+    "WritePrivateProfileString",
+    "_llseek",
+    "_lread",
+    "sndPlaySound",
+};
+
+// The length of the well-formed UTF-8 character at text[i], 0 when the byte there starts none
+// (a stray continuation, an overlong form, a surrogate, past U+10FFFF, or cut short).
+size_t Utf8CharacterLength(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return 1;
+  const size_t n = c >= 0xF5 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  uint32_t cp = c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (next & 0x3F);
+  }
+  constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// A JSON string. Settings values are bytes and may not be UTF-8 (a file edited by hand in
+// another code page): such a byte becomes the character of its value, so every line parses.
 void AppendEscaped(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const unsigned char u = static_cast<unsigned char>(c);
+    const size_t n = Utf8CharacterLength(text, i);
+    char buf[8];
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20) {
-      char buf[8];
+    } else if (u < 0x20 || n == 0) {
       snprintf(buf, sizeof buf, "\\u%04x", u);
       out += buf;
     } else {
-      out += c;
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
     }
+    ++i;
   }
   out += '"';
 }
@@ -46,6 +96,14 @@ void FailCall(std::string_view operation, int nth) {
 
 void ClearFailures() {
   failures.clear();
+}
+
+std::span<const std::string_view> FailableOperations() {
+  return kFailable;
+}
+
+bool IsFailableOperation(std::string_view operation) {
+  return std::find(std::begin(kFailable), std::end(kFailable), operation) != std::end(kFailable);
 }
 
 bool ShouldFail(std::string_view operation) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace win::seam {
 // calls: "GlobalAlloc", "GetDC", "CreateCompatibleBitmap", "SetTimer", ...
 void FailCall(std::string_view operation, int nth);
 void ClearFailures();
+// The operations that FailCall can name, in alphabetical order.
+std::span<const std::string_view> FailableOperations();
+bool IsFailableOperation(std::string_view operation);
 // Called by the layer at the top of each operation that can be made to fail.
 bool ShouldFail(std::string_view operation);
 

@@ -179,6 +179,13 @@ int Main(const std::vector<std::string>& args) {
       size_t colon = v.rfind(':');
       if (colon == std::string::npos || !ParseUnsigned(v.substr(colon + 1), 1000000, &n) || n == 0)
         return Usage("bad failure " + v + " (expected OPERATION:N)");
+      if (!win::seam::IsFailableOperation(v.substr(0, colon))) {
+        std::string names;
+        for (std::string_view name : win::seam::FailableOperations())
+          names += (names.empty() ? "" : ", ") + std::string(name);
+        return Usage("no operation " + v.substr(0, colon) +
+                     " can be made to fail; the operations: " + names);
+      }
       failures.emplace_back(v.substr(0, colon), static_cast<int>(n));
     } else {
       return Usage("unknown option " + a);

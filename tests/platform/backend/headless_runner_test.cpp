@@ -26,6 +26,9 @@ TEST(HeadlessRunner, RefusesOptionsAndScriptsItCannotKeepTo) {
       // Past 32 bits the time would wrap to 100 ms; "-1" to the last millisecond.
       {"time past 32 bits", {}, "4294967396 move 1 1\n", "expected 'MS kind"},
       {"negative time", {}, "-1 key a\n", "expected 'MS kind"},
+      // A name that is no operation would fail nothing, silently.
+      {"no such operation", {"--fail", "bogus:1"}, "", "no operation bogus can be made to fail"},
+      {"an operation's name in the wrong case", {"--fail", "globalalloc:1"}, "", "GlobalAlloc, "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
