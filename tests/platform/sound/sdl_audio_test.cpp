@@ -94,6 +94,30 @@ TEST_F(SdlAudioTest, NoDeviceMeansNoSoundForTheRun) {
   EXPECT_FALSE(win::sdl::PlayPcm(frame, 1, "beep"));  // the device is not tried again
 }
 
+// A machine without a sound card: the sound library's own complaints stay off the terminal.
+TEST_F(SdlAudioTest, NoCardPrintsNothing) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 1);  // no card, whatever the machine has
+  std::string err = ::testing::TempDir() + "sdl_audio_err_" + std::to_string(getpid());
+  fflush(stderr);
+  int saved = dup(2);
+  FILE* sink = fopen(err.c_str(), "w");
+  ASSERT_NE(sink, nullptr);
+  dup2(fileno(sink), 2);
+  int16_t frame[2] = {1, 1};
+  bool played = win::sdl::PlayPcm(frame, 1, "beep");
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(sink);
+  unsetenv("ALSA_CONFIG_PATH");
+  std::ifstream in(err);
+  std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unlink(err.c_str());
+  EXPECT_FALSE(played);
+  EXPECT_EQ(printed, "");
+}
+
 }  // namespace
 
 #endif

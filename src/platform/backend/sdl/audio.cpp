@@ -2,6 +2,8 @@
 // off for the run and every sound reports that there is no device.
 #include "platform/backend/sdl/audio.h"
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,25 @@ constexpr int kRate = 44100;
 SDL_AudioDeviceID device = 0;
 SDL_AudioSpec deviceSpec{};
 bool openTried = false;
+
+// The sound library that SDL opens on most machines prints its own errors to the terminal when
+// there is no card; a missing device is an ordinary state here and is reported by the result.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAudioLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // RTLD_NOLOAD first: a library SDL has not needed is not loaded on its account.
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(SilentAlsaError);
+  // Kept loaded: the handler must stay in place for as long as SDL may call the library.
+}
 
 bool OpenAudio() {
   // Shutting SDL down closes the device behind our back; the next run may open it again.
@@ -34,6 +55,7 @@ bool OpenAudio() {
   if (device) return true;
   if (openTried) return false;
   openTried = true;
+  QuietAudioLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kRate;
