@@ -2,8 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test test-asan fuzz bench clean format
+.PHONY: all deps configure build run test test-asan fuzz bench install uninstall deb clean format
 
 all: build
 
@@ -36,6 +38,18 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what `make install` lays out, as the install rules list it.
+uninstall: build
+	@stage=$$(mktemp -d) && DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
+	  (cd "$$stage" && find . ! -type d) | while read -r f; do rm -fv "$(DESTDIR)/$${f#./}"; done; \
+	  rm -rf "$$stage"
+
+deb: deps
+	@bash scripts/make-deb
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
