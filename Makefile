@@ -42,8 +42,8 @@ format:
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# Removes exactly what `make install` lays out, as the install rules list it.
-uninstall: build
+# Removes exactly what `make install` lays out, as the install rules of the built tree list it.
+uninstall:
 	@stage=$$(mktemp -d) && DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
 	  (cd "$$stage" && find . ! -type d) | while read -r f; do rm -fv "$(DESTDIR)/$${f#./}"; done; \
 	  rm -rf "$$stage"
