@@ -234,6 +234,7 @@ void DestroySurface(backend::SurfaceId id) {
   SurfaceState* s = FindSurface(id);
   if (!s) return;
   if (state.grabbed == id) GrabInput(0);
+  if (s->flags & backend::SurfaceGrab) SDL_EnableScreenSaver();
   SDL_DestroyWindow(s->window);
   state.surfaces.erase(id);
 }
@@ -262,6 +263,9 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
   SDL_ShowWindow(s->window);
   if (state.waitWanted && !state.waitCursor) ApplyWaitCursor();
   if (s->flags & backend::SurfaceGrab) {
+    // The X server's own blanking (its idle timer, which may be what started the saver) would
+    // cover the saver; it is held off while the saver shows and given back when it goes.
+    SDL_DisableScreenSaver();
     TakeFocus(s->window);
     GrabInput(id);
   }
