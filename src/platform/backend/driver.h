@@ -21,6 +21,7 @@ enum class EventType : uint8_t {
   Moved,       // surface, x, y (screen): the window system put it there (a window manager)
   FocusGained,
   FocusLost,
+  Repaint,  // surface: what its window showed is gone (a new size); show it whole again
   Quit,  // the backend ends the session (window system gone, or the run's time is up)
 };
 

@@ -252,6 +252,9 @@ void Handle(const backend::Event& e) {
       if (HWND w = WindowOfSurface(e.surface)) FollowSurface(w, e.x, e.y);
       break;
     case EventType::FocusLost: DeactivateApp(); break;
+    case EventType::Repaint:
+      if (HWND w = WindowOfSurface(e.surface)) ShowSurfaceAgain(w);
+      break;
     case EventType::Quit: EndSession(); break;
     case EventType::None: break;
   }

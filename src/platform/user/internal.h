@@ -114,6 +114,8 @@ void InitScreen();
 void CreateSurfaceFor(Window& w);
 void DestroySurfaceOf(Window& w);
 void ShowSurfaceOf(Window& w, bool visible);
+// The backend lost what the window's surface showed: it is presented whole again.
+void ShowSurfaceAgain(HWND window);
 void ResetWindowManager();
 void ResizeSurfaceOf(Window& w);
 void RaiseSurfaceOf(Window& w);

@@ -159,6 +159,12 @@ void ShowSurfaceOf(Window& w, bool visible) {
   d.showSurface(w.surface->id, visible);
 }
 
+void ShowSurfaceAgain(HWND window) {
+  Window* w = Find(window);
+  if (w && w->surface && !w->surface->host)
+    w->surface->dirty.assign(1, RECT{0, 0, w->surface->width, w->surface->height});
+}
+
 void ResizeSurfaceOf(Window& w) {
   if (!w.surface) return;
   Surface& s = *w.surface;

@@ -273,6 +273,10 @@ void FinishCapture() {
   FreeShot(&firstFrame);
 }
 
+bool WithoutXErrors(Display* d, const std::function<bool()>& call) {
+  return WithoutErrors(d, call);
+}
+
 bool CaptureDesktop(uint32_t* pixels, int width, int height) {
   if (!state.x || width <= 0 || height <= 0) return false;
   Shot shot;

@@ -3,6 +3,7 @@
 // the clock.
 #include <SDL_syswm.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -114,10 +115,16 @@ void Push(const backend::Event& e) {
   pending.push_back(e);
 }
 
+// While the lock holds every key is the saver's, whichever window SDL thinks has the focus.
+backend::SurfaceId KeySurface(uint32_t sdlWindowId) {
+  if (backend::SurfaceId locked = LockedSurface()) return locked;
+  return SurfaceOfWindow(sdlWindowId);
+}
+
 void TranslateKey(const SDL_KeyboardEvent& k) {
   backend::Event e;
   e.type = k.type == SDL_KEYDOWN ? backend::EventType::KeyDown : backend::EventType::KeyUp;
-  e.surface = SurfaceOfWindow(k.windowID);
+  e.surface = KeySurface(k.windowID);
   e.vk = VirtualKey(k.keysym.sym, k.keysym.scancode);
   e.modifiers = Modifiers(k.keysym.mod);
   e.repeat = k.repeat != 0;
@@ -139,7 +146,7 @@ void TranslateText(const SDL_TextInputEvent& t) {
     }
     backend::Event e;
     e.type = backend::EventType::Text;
-    e.surface = SurfaceOfWindow(t.windowID);
+    e.surface = KeySurface(t.windowID);
     e.modifiers = Modifiers(SDL_GetModState());
     int i = 0;
     for (; i < n && s[i]; ++i) e.text[i] = static_cast<char>(s[i]);
@@ -153,6 +160,16 @@ void TranslateWindow(const SDL_WindowEvent& w) {
   if (!id) return;
   backend::Event e;
   e.surface = id;
+  // The locked window is put back wherever it is moved, and its grab does not depend on the
+  // focus: the layer need hear of neither. What a new size cost it is shown again.
+  if (id == LockedSurface()) {
+    if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      BlackenWindow(id);
+      e.type = backend::EventType::Repaint;
+      Push(e);
+    }
+    if (w.event != SDL_WINDOWEVENT_EXPOSED && w.event != SDL_WINDOWEVENT_CLOSE) return;
+  }
   switch (w.event) {
     case SDL_WINDOWEVENT_CLOSE: e.type = backend::EventType::Close; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -290,6 +307,7 @@ void ClockRunsOn() {
 
 bool PollEvent(backend::Event* event) {
   SDL_Event ev;
+  PumpLock();
   while (pending.empty() && SDL_PollEvent(&ev)) Translate(ev);
   if (pending.empty()) return false;
   *event = pending.front();
@@ -308,6 +326,19 @@ void WaitEvent(bool hasDeadline, uint32_t deadline) {
       timeout = left;
     }
     SDL_Event ev;
+    if (pollfd fds[2]; LockConnections(&fds[0].fd, &fds[1].fd)) {
+      // The grabbed input arrives on our connection: wait for either.
+      PumpLock();
+      if (SDL_PollEvent(&ev)) {
+        Translate(ev);
+        continue;
+      }
+      if (!pending.empty() || LockPending()) continue;
+      fds[0].events = fds[1].events = POLLIN;
+      // SDL's wake-ups (for events its threads push) do not end this wait: it stays short.
+      poll(fds, 2, timeout < 0 ? 100 : std::min(timeout, 100));
+      continue;
+    }
     if (SDL_WaitEventTimeout(&ev, timeout))
       Translate(ev);
     else if (!hasDeadline)

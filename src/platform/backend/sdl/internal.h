@@ -80,6 +80,31 @@ void PointerSeenAt(int rootX, int rootY);
 void ShowCursor(bool visible);
 void WaitCursor(bool on);
 
+// Makes the surface's X window again after another client destroyed it: the same place,
+// size and kind, shown, with the focus. False when it cannot be made.
+bool RemakeSurfaceWindow(backend::SurfaceId id);
+
+// --- lock.cpp ---
+// Installed on SDL's connection at start: events that other clients send are dropped before
+// SDL sees them.
+void FilterSentEvents(_XDisplay* sdlDisplay);
+// Grabs keyboard and pointer for the surface before its window is shown, waiting a while for
+// another client to let go; when it will not, ends the process in one line with status 1.
+void HoldInput(backend::SurfaceId id);
+// The window has been mapped: SDL learns where the pointer is.
+void LockShown();
+void ReleaseInput();
+// Reads our connection while the lock holds: input goes on to SDL, the window is restored.
+void PumpLock();
+// Events already read from our connection and not yet taken.
+bool LockPending();
+// The descriptors of our connection and SDL's while the lock holds; false when it does not.
+bool LockConnections(int* ours, int* sdls);
+// A new framebuffer (after a change of size) starts black, inside and outside the layer's
+// pixels, until the layer has shown them again.
+void BlackenWindow(backend::SurfaceId id);
+backend::SurfaceId LockedSurface();
+
 // --- framebuffer.cpp ---
 void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
                     int height, const backend::PresentRect* rects, int count);
@@ -96,6 +121,8 @@ void StartCapture();
 // Waits for a capture still under way and drops it, and the segment kept for the first frame.
 void FinishCapture();
 bool CaptureDesktop(uint32_t* pixels, int width, int height);
+// Runs `call` with the X errors of `d` noted instead of reported; false when one came.
+bool WithoutXErrors(_XDisplay* d, const std::function<bool()>& call);
 // Shows the rectangles of the window through the capture's shared memory, which the X server
 // has already mapped: once, for the first frame. `meanwhile` runs while the server takes the
 // frame in. False when it did not show them (the caller presents; `meanwhile` may have run).

@@ -108,11 +108,6 @@ void ApplyWaitCursor() {
   SDL_SetCursor(on && state.waitCursor ? state.waitCursor : SDL_GetDefaultCursor());
 }
 
-void SetGrab(SDL_Window* window, bool on) {
-  SDL_SetWindowMouseGrab(window, on ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowKeyboardGrab(window, on ? SDL_TRUE : SDL_FALSE);
-}
-
 // Whether SDL can draw into windows on this display: it cannot on a colour-map visual (depth 8)
 // nor with 10 bits a channel (depth 30), and a saver that showed nothing would still hold the
 // keyboard, with its password dialog unseen.
@@ -122,12 +117,15 @@ void NotePlaced(SurfaceState& s, int x, int y) {
   if (s.placed.size() > 32) s.placed.pop_front();
 }
 
+// The probe also gives SDL's connection, where events other clients send are filtered out.
 bool WindowsCanBeDrawn(int screen, std::string* reason) {
   const Visual* visual = DefaultVisual(state.x, screen);
   bool ok = visual && visual->c_class == TrueColor;
   if (ok) {
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
     ok = probe && SDL_GetWindowSurface(probe);
+    Display* display = nullptr;
+    if (ok && XWindowOf(probe, &display)) FilterSentEvents(display);
     if (probe) SDL_DestroyWindow(probe);
   }
   if (!ok)
@@ -180,6 +178,11 @@ bool OpenVideo(std::string* reason) {
   }
   MeasureScreen();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  // No window of ours takes part in drag and drop.
+  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  SDL_EventState(SDL_DROPBEGIN, SDL_DISABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_DISABLE);
   return true;
 }
 
@@ -205,29 +208,67 @@ void ScreenDpi(int* dpiX, int* dpiY) {
   *dpiY = state.dpiY;
 }
 
-backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t flags,
-                                 const char* title) {
-  // The layer draws every frame and caption itself.
+namespace {
+
+// The layer draws every frame and caption itself. The saver's window is override-redirect, as
+// popups are: no window manager may move, iconify or hide it, or put it on another desktop.
+Uint32 SdlFlags(uint32_t flags) {
   Uint32 sdlFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
   if (flags & backend::SurfaceTopmost) sdlFlags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  if (flags & backend::SurfaceGrab)
-    sdlFlags |= SDL_WINDOW_SKIP_TASKBAR;
-  else if (flags & backend::SurfacePopup)
+  if (flags & (backend::SurfaceGrab | backend::SurfacePopup))
     sdlFlags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-  SDL_Window* window = SDL_CreateWindow(title ? title : "", x + state.screenX, y + state.screenY,
-                                        std::max(1, width), std::max(1, height), sdlFlags);
-  if (!window) return 0;
+  return sdlFlags;
+}
+
+SDL_Window* MakeWindow(int x, int y, int width, int height, uint32_t flags, const char* title) {
+  SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, std::max(1, width),
+                                        std::max(1, height), SdlFlags(flags));
+  if (!window) return nullptr;
   // No background: until the first present the screen keeps what was there (the saver would
   // otherwise flash black before its tiles).
   Display* display = nullptr;
   if (Window w = XWindowOf(window, &display)) XSetWindowBackgroundPixmap(display, w, None);
   PrepareFramebuffer(window);
+  return window;
+}
+
+}  // namespace
+
+backend::SurfaceId CreateSurface(int x, int y, int width, int height, uint32_t flags,
+                                 const char* title) {
+  SDL_Window* window =
+      MakeWindow(x + state.screenX, y + state.screenY, width, height, flags, title);
+  if (!window) return 0;
   backend::SurfaceId id = state.nextSurface++;
   SurfaceState& s = state.surfaces[id];
   s.window = window;
   s.flags = flags;
   NotePlaced(s, x + state.screenX, y + state.screenY);
   return id;
+}
+
+bool RemakeSurfaceWindow(backend::SurfaceId id) {
+  SurfaceState* s = FindSurface(id);
+  if (!s) return false;
+  int x = 0, y = 0, w = 1, h = 1;
+  SDL_GetWindowPosition(s->window, &x, &y);
+  SDL_GetWindowSize(s->window, &w, &h);
+  SDL_Window* fresh = MakeWindow(x, y, w, h, s->flags, SDL_GetWindowTitle(s->window));
+  if (!fresh) return false;
+  SDL_Window* old = s->window;
+  Display* display = nullptr;
+  XWindowOf(old, &display);
+  s->window = fresh;
+  s->presented = false;
+  s->placed.clear();
+  // What SDL still asks of the window that is gone fails, and is of no interest.
+  if (display) WithoutXErrors(display, [old] { SDL_DestroyWindow(old); return true; });
+  else SDL_DestroyWindow(old);
+  if (s->visible) {
+    SDL_ShowWindow(fresh);
+    TakeFocus(fresh);
+  }
+  return true;
 }
 
 void DestroySurface(backend::SurfaceId id) {
@@ -259,7 +300,9 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
     SDL_HideWindow(s->window);
     return;
   }
-  // Mapping waits for the X server, so the window is viewable when the grab is asked for.
+  // The input is held before anything shows: a saver that cannot have it never covers the
+  // screen.
+  if (s->flags & backend::SurfaceGrab) GrabInput(id);
   SDL_ShowWindow(s->window);
   if (state.waitWanted && !state.waitCursor) ApplyWaitCursor();
   if (s->flags & backend::SurfaceGrab) {
@@ -267,7 +310,7 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
     // cover the saver; it is held off while the saver shows and given back when it goes.
     SDL_DisableScreenSaver();
     TakeFocus(s->window);
-    GrabInput(id);
+    LockShown();
   }
 }
 
@@ -305,28 +348,17 @@ bool FocusEventCounts(uint32_t sdlWindowId, bool gained) {
 }
 
 void GrabInput(backend::SurfaceId id) {
-  if (state.grabbed && state.grabbed != id)
-    if (SurfaceState* old = FindSurface(state.grabbed)) SetGrab(old->window, false);
+  if (state.grabbed && state.grabbed != id) ReleaseInput();
   state.grabbed = 0;
   state.pointerKnown = false;
   SurfaceState* s = FindSurface(id);
   if (!s) return;
   state.grabbed = id;
-  // SDL holds the grab only while the window has the focus; being told when something else
-  // covers it keeps it on top as well.
-  SetGrab(s->window, true);
-  Display* display = nullptr;
-  if (Window w = XWindowOf(s->window, &display)) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(display, w, &a))
-      XSelectInput(display, w, a.your_event_mask | VisibilityChangeMask);
-    XFlush(display);
-  }
+  HoldInput(id);
 }
 
-// SDL lets go of its grab whenever the window loses the focus, so a client that takes the focus
-// (or raises a window over the saver) would get the user's keys. The saver takes both back at
-// once; the grab follows as soon as SDL sees the focus return.
+// The grab does not depend on the focus, but SDL gives its keys and text to the window it
+// believes has the focus: a client that takes the focus has it given back at once.
 void WatchX(const SDL_SysWMmsg* msg) {
   if (msg->subsystem != SDL_SYSWM_X11 || !state.grabbed) return;
   SurfaceState* s = FindSurface(state.grabbed);
@@ -338,10 +370,6 @@ void WatchX(const SDL_SysWMmsg* msg) {
   bool focusTaken = e.type == FocusOut && e.xfocus.mode != NotifyGrab &&
                     e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyInferior &&
                     e.xfocus.detail != NotifyPointer;
-  bool covered = e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured;
-  if (!focusTaken && !covered) return;
-  XRaiseWindow(display, w);
-  XFlush(display);
   if (focusTaken) TakeFocus(s->window);
 }
 

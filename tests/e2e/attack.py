@@ -1,0 +1,120 @@
+"""What the lock's end-to-end tests share: a saver locked with a password and a bystander
+under the pointer, attacking clients of our own (python-xlib), and the checks that the lock
+still holds after an attack: another client's keyboard and pointer grabs fail, the screen
+shows the saver and not the desktop, the bystander received nothing, and the right password
+still unlocks."""
+
+import os
+import subprocess
+import sys
+import time
+
+try:
+    import Xlib  # noqa: F401
+except ImportError:  # a Python of its own that does not see the system's packages
+    sys.path.append("/usr/lib/python3/dist-packages")
+from Xlib import X, Xatom, display, error  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+from Xlib.protocol import event  # noqa: E402
+
+import xsession as xs  # noqa: E402
+
+# The stored form of "hemlig" (upper-cased and mixed with the default constant).
+HEMLIG = b"\xDD\x45\x4D\x4C\x49\xD7"
+YELLOW = xs.rgb(255, 255, 0)  # the password dialog's exclamation icon
+VICTIM = (200, 150, 240, 180)  # under the pointer
+
+
+def lock_with_password(s):
+    folder = s.path("config/bildsvep")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    with open(os.path.join(folder, "control.ini"), "wb") as f:
+        f.write(b"[ScreenSaver.Bildsvep]\nPWProtected=1\n[ScreenSaver]\nPassword=" + HEMLIG +
+                b"\n")
+
+
+def start_window_manager(s):
+    s.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xs.wait_until(lambda: b"window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=s.env,
+        capture_output=True).stdout, 10, "the window manager")
+
+
+class Locked:
+    """A desktop with a bystander that has the focus and the pointer, the password "hemlig",
+    an attacker's connection, and `bildsvep /s` started over it by start()."""
+
+    def __init__(self, s, manager=False):
+        self.s = s
+        xs.standard_desktop(s.width, s.height).draw(s.x)
+        if manager:
+            start_window_manager(s)
+        lock_with_password(s)
+        self.victim, self.victim_window = s.victim(*VICTIM)
+        self.x = display.Display(s.display)  # the attacker
+        self.root = self.x.screen().root
+        self.desktop = None
+        self.p = None
+
+    def start(self):
+        s = self.s
+        s.xdotool("mousemove", s.width // 2, s.height // 2)
+        s.x.focus(self.victim_window)
+        if self.desktop is None:
+            time.sleep(0.2)
+            self.desktop = s.x.screenshot()
+        self.p, _ = s.start_saver()
+        self.window = self.saver_window()
+        return self
+
+    def close(self):
+        self.x.close()
+
+    def saver_window(self):
+        """The saver's X window: the top child of the root once it runs."""
+        tops = self.root.query_tree().children
+        return tops[-1]
+
+    def grabs_fail(self):
+        k = self.root.grab_keyboard(True, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+        p = self.root.grab_pointer(True, X.ButtonPressMask, X.GrabModeAsync, X.GrabModeAsync,
+                                   X.NONE, X.NONE, X.CurrentTime)
+        if k == X.GrabSuccess:
+            self.x.ungrab_keyboard(X.CurrentTime)
+        if p == X.GrabSuccess:
+            self.x.ungrab_pointer(X.CurrentTime)
+        self.x.sync()
+        return k == X.AlreadyGrabbed and p == X.AlreadyGrabbed
+
+    def shows_saver(self):
+        """The saver's tiles fill the screen; nothing of the desktop shows through."""
+        shot = self.s.x.screenshot()
+        return not xs.check_grid(shot, self.desktop.pixels)[1] or \
+            (YELLOW in shot.pixels and shot.pixels != self.desktop.pixels and
+             xs.VICTIM_COLOUR not in shot.row(VICTIM[1] + 5))
+
+    def assert_held(self, test, what):
+        """After an attack: the lock holds, and the right password ends it."""
+        if self.p.poll() is not None:
+            test.fail("the saver ended (%d) after %s: %s"
+                      % (self.p.returncode, what, self.p.stderr.read().decode()))
+        test.assertTrue(self.grabs_fail(), "another client could grab after " + what)
+        xs.wait_until(self.shows_saver, 5, "the saver whole on the screen after " + what)
+        self.s.xdotool("key", "a")
+        xs.wait_until(lambda: YELLOW in self.s.x.screenshot().pixels, 5, "the password dialog")
+        self.s.xdotool("type", "--delay", "20", "hemlig")
+        self.s.xdotool("key", "Return")
+        test.assertEqual(xs.exit_status(self.p, 5), 0, "the password did not unlock")
+        test.assertIsNone(self.victim.lines.next(0.2), "the bystander received input: " + what)
+
+
+def send(x, window, ev, mask=0, propagate=False):
+    window.send_event(ev, event_mask=mask, propagate=propagate)
+    x.sync()
+
+
+def keycode(x, name):
+    return x.keysym_to_keycode(Xlib.XK.string_to_keysym(name))
+
+
+import Xlib.XK  # noqa: E402
