@@ -252,7 +252,8 @@ void OnChangeOk(HWND dialog) {
   // The dialog ends only once the password is stored: a failed write says so and stays.
   std::string newPassword = Scrambled(typedNew);
   BOOL stored =
-      WritePrivateProfileString(screenSaverSection, passwordKey, newPassword.c_str(), settingsFile);
+      WritePrivateProfileString(screenSaverSection, passwordKey, newPassword.c_str(), settingsFile) &&
+      WritePrivateProfileString(nullptr, nullptr, nullptr, settingsFile);
   Wipe(newPassword);
   if (!stored) {
     std::string message;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/internal/settings_files.h"
 #include "platform/resources.h"
 #include "platform/user/internal.h"
 
@@ -87,6 +88,7 @@ int RunModule(const ModuleResources& resources, EntryPoint entry, const RunOptio
   HINSTANCE previous = alone ? HINSTANCE() : HINSTANCE(2);
   int code =
       entry(instance, previous, options.commandLine ? options.commandLine : "", SW_SHOWNORMAL);
+  internal::WriteBackSettingsFiles();
   if (lockFd >= 0) close(lockFd);
   return code;
 }

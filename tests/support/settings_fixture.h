@@ -31,13 +31,21 @@ class SettingsFileTest : public HeadlessTest {
     HeadlessTest::TearDown();
   }
 
-  void Put(const std::string& text) { std::ofstream(dir_ + "/control.ini") << text; }
+  // Each step of a test stands for a message of its own: the writes made before it have
+  // reached the disk, as they do when the program asks for its next message.
+  void Put(const std::string& text) {
+    WriteBack();
+    std::ofstream(dir_ + "/control.ini") << text;
+  }
   std::string File() const {
+    WriteBack();
     std::ifstream in(dir_ + "/control.ini");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
+
+  static void WriteBack() { win::WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini"); }
 
   std::string dir_;
 };

@@ -2,6 +2,7 @@
 // settings files (profile), files, drives.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,14 @@ UINT GetPrivateProfileInt(const std::string& section, const std::string& key, in
 int GetPrivateProfileString(const std::string& section, const std::string& key,
                             const std::string& defaultValue, std::string& out, int bufferSize,
                             const std::string& file);
-// A null value deletes the key.
+// A null value deletes the key. The write reaches the disk when the program next asks for a
+// message, when the module ends, or at the call below; FALSE here means it was refused at once.
 BOOL WritePrivateProfileString(const std::string& section, const std::string& key,
                                const char* value, const std::string& file);
+// With section, key and value all null: writes the file's pending writes back now. FALSE when
+// they did not reach the disk; the file is then as it was and the writes are dropped.
+BOOL WritePrivateProfileString(std::nullptr_t section, std::nullptr_t key, std::nullptr_t value,
+                               const std::string& file);
 // Where "CONTROL.INI" lives: $XDG_CONFIG_HOME/bildsvep unless set here (the headless runner).
 void SetProfileDirectory(const std::string& dir);
 std::string ProfileDirectory();

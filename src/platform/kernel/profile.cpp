@@ -1,28 +1,42 @@
 // Settings files ("CONTROL.INI"): an INI reader and writer that keeps everything it does not
 // change — other sections, keys, comments, blank lines and their order.
 //
-// Reads take no lock: a writer never changes the file in place but replaces it by rename, so a
-// reader sees the old file or the new one, whole. A writer takes an advisory lock on a file
-// beside the settings file, reads the file afresh, changes its one line, writes the result to a
-// temporary file, syncs it, renames it over the old one and syncs the directory. Two processes
-// that write different keys so never lose one another's keys, and a crash leaves the old or the
-// new file.
+// Writes are kept in memory and written back together: when the program next asks for a
+// message (so all the writes of one message cost one replace of the file), when the module
+// ends, and when a caller asks for it (all three names null), which is how a caller learns
+// whether its writes reached the disk. A write-back takes an advisory lock on a file beside the
+// settings file, reads the file afresh, applies the pending writes and deletions in their order,
+// writes the result to a temporary file, syncs it, renames it over the old one and syncs the
+// directory. Two processes that write different keys so never lose one another's keys, a crash
+// leaves the old or the new file, and a kill loses at most the writes of the message being
+// handled. A write-back that fails leaves the old file and drops its writes, as a failed write
+// always did.
 //
-// Test seams: "WritePrivateProfileString" fails a write before it touches anything;
-// "WritePrivateProfileString.write" fails it half-way through writing the temporary file,
-// ".fsync" at its sync and ".rename" at the rename.
+// Reads take no lock: a writer never changes the file in place but replaces it by rename. They
+// are served from a parsed copy with the pending writes applied, read again when the file's
+// identity, size or times change. Times have a resolution: a copy of a file changed in the last
+// moments is checked against the disk at every read until its times lie safely in the past.
+//
+// Test seams: "WritePrivateProfileString" fails a write at its call;
+// "WritePrivateProfileString.write" fails a write-back half-way through writing the temporary
+// file, ".fsync" at its sync and ".rename" at the rename.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/internal/settings_files.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/profile_text.h"
 #include "platform/seams.h"
 
 namespace win {
@@ -65,169 +79,12 @@ bool EnsureDirectory(const std::string& dir) {
   return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// --- the text of the file ---
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-// A line without its line break; a line of a file written elsewhere may end in "\r".
-std::string Content(const std::string& line) {
-  if (!line.empty() && line.back() == '\r') return line.substr(0, line.size() - 1);
-  return line;
-}
-
-bool IsSectionHeader(const std::string& line, std::string* name) {
-  std::string s = Trim(Content(line));
-  if (s.empty() || s[0] != '[') return false;
-  size_t close = s.find(']');
-  if (close == std::string::npos) return false;
-  *name = Trim(s.substr(1, close - 1));
-  return true;
-}
-
-// "key=value"; the value is everything after the first "=", trimmed, and without one pair of
-// enclosing double quotes (which let a value keep blanks at its ends).
-bool IsKeyLine(const std::string& line, std::string* key, std::string* value) {
-  std::string s = Content(line);
-  std::string lead = Trim(s);
-  if (lead.empty() || lead[0] == ';' || lead[0] == '#' || lead[0] == '[') return false;
-  size_t eq = s.find('=');
-  if (eq == std::string::npos) return false;
-  *key = Trim(s.substr(0, eq));
-  if (key->empty()) return false;
-  if (value) {
-    *value = Trim(s.substr(eq + 1));
-    if (value->size() >= 2 && value->front() == '"' && value->back() == '"')
-      *value = value->substr(1, value->size() - 2);
-  }
-  return true;
-}
-
-std::string EncodeValue(const std::string& value) {
-  if (value.empty()) return value;
-  bool quote = IsBlank(value.front()) || IsBlank(value.back()) ||
-               (value.size() >= 2 && value.front() == '"' && value.back() == '"');
-  return quote ? '"' + value + '"' : value;
-}
-
-// Names that could not be read back as written, or that would make a line of another kind or
-// add a line, are refused: control characters (line breaks among them), blanks at either end,
-// "]" in a section name, "=" in a key or a key that reads as a comment or a section header.
-bool ValidName(const std::string& name, bool section) {
-  if (name.empty() || IsBlank(name.front()) || IsBlank(name.back())) return false;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
-    if (section ? c == ']' : c == '=') return false;
-  }
-  return section || (name[0] != ';' && name[0] != '#' && name[0] != '[');
-}
-
-// Values are bytes; only a line break (or a NUL) cannot be stored.
-bool ValidValue(const char* value) {
-  for (const char* p = value; *p; ++p)
-    if (*p == '\n' || *p == '\r') return false;
-  return true;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
-  return text;
-}
-
-// The value of the first key of that name in any section of that name.
-bool FindValue(const std::vector<std::string>& lines, const std::string& section,
-               const std::string& key, std::string* value) {
-  bool inSection = false;
-  std::string name;
-  for (const std::string& line : lines) {
-    if (IsSectionHeader(line, &name)) {
-      inSection = lstrcmpi(name, section) == 0;
-    } else if (inSection && IsKeyLine(line, &name, value) && lstrcmpi(name, key) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Replaces the first key of that name (keeping its spelling and what comes before its value),
-// or adds it at the end of the first section of that name, or adds the section at the end of
-// the file; later keys of the same name would shadow nothing but are dropped so that the file
-// says one thing. A null value deletes every key of that name in the section.
-void ApplyWrite(std::vector<std::string>& lines, const std::string& section, const std::string& key,
-                const char* value) {
-  bool crlf = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r';
-  std::string eol = crlf ? "\r" : "";
-  std::string encoded = value ? EncodeValue(value) : std::string();
-  bool inSection = false;
-  bool replaced = false;
-  long insertAt = -1;  // after the last key (or the header) of the first such section
-  bool firstSectionOpen = false;
-  std::string name;
-  for (size_t i = 0; i < lines.size();) {
-    const std::string& line = lines[i];
-    if (IsSectionHeader(line, &name)) {
-      inSection = lstrcmpi(name, section) == 0;
-      firstSectionOpen = inSection && insertAt < 0;
-      if (firstSectionOpen) insertAt = static_cast<long>(i) + 1;
-      ++i;
-      continue;
-    }
-    if (inSection && IsKeyLine(line, &name, nullptr) && lstrcmpi(name, key) == 0) {
-      if (value && !replaced) {
-        size_t eq = line.find('=') + 1;
-        while (eq < line.size() && IsBlank(line[eq])) ++eq;
-        bool lineCrlf = !line.empty() && line.back() == '\r';
-        lines[i] = line.substr(0, eq) + encoded + (lineCrlf ? "\r" : "");
-        replaced = true;
-        if (firstSectionOpen) insertAt = static_cast<long>(i) + 1;
-        ++i;
-      } else {
-        lines.erase(lines.begin() + static_cast<long>(i));
-      }
-      continue;
-    }
-    if (firstSectionOpen && IsKeyLine(line, &name, nullptr)) insertAt = static_cast<long>(i) + 1;
-    ++i;
-  }
-  if (!value || replaced) return;
-  std::string keyLine = key + "=" + encoded + eol;
-  if (insertAt >= 0) {
-    lines.insert(lines.begin() + insertAt, keyLine);
-    return;
-  }
-  if (!lines.empty() && !Trim(Content(lines.back())).empty()) lines.push_back(eol);
-  lines.push_back("[" + section + "]" + eol);
-  lines.push_back(keyLine);
-}
-
 // --- the disk ---
 
 enum class ReadResult { Ok, Missing, Failed };
 
 // Only a regular file is read; O_NONBLOCK keeps a FIFO at the path from blocking the open.
-ReadResult ReadWhole(const std::string& path, std::string* text) {
+ReadResult ReadWhole(const std::string& path, std::string* text, struct stat* info) {
   text->clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
@@ -236,6 +93,7 @@ ReadResult ReadWhole(const std::string& path, std::string* text) {
     close(fd);
     return ReadResult::Failed;
   }
+  if (info) *info = st;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char buf[8192];
   for (;;) {
@@ -250,13 +108,6 @@ ReadResult ReadWhole(const std::string& path, std::string* text) {
   }
   close(fd);
   return ReadResult::Ok;
-}
-
-bool ReadLines(const std::string& file, std::vector<std::string>* lines) {
-  std::string dir, path, text;
-  if (!ResolvePath(file, &dir, &path) || ReadWhole(path, &text) != ReadResult::Ok) return false;
-  *lines = SplitLines(text);
-  return true;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -343,9 +194,154 @@ struct WriterLock {
   WriterLock& operator=(const WriterLock&) = delete;
 };
 
+// --- the parsed copies and the pending writes ---
+
+struct PendingWrite {
+  std::string section, key;
+  bool erase = false;
+  std::string value;
+};
+
+struct CachedFile {
+  enum class State { Unread, Missing, Present, Failed };
+  State state = State::Unread;
+  std::string dir;
+  struct stat info {};
+  bool settled = false;  // its times lie far enough back that a change would show in them
+  std::string text;      // the file as last read
+  profile::Document doc;  // the text with the pending writes applied
+  std::vector<PendingWrite> pending;
+};
+
+std::map<std::string, CachedFile> cache;  // by path
+bool anyPending = false;
+
+// Longer than the tick of the clock that stamps file times, which lags the fine clock by one.
+constexpr long long kSettleNs = 100'000'000;
+
+long long Ns(const timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+long long NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return Ns(t);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         Ns(a.st_mtim) == Ns(b.st_mtim) && Ns(a.st_ctim) == Ns(b.st_ctim);
+}
+
+bool Settled(const struct stat& st, long long readAt) {
+  return std::max(Ns(st.st_mtim), Ns(st.st_ctim)) + kSettleNs < readAt;
+}
+
+void Replay(CachedFile& f) {
+  for (const PendingWrite& w : f.pending)
+    profile::ApplyWrite(f.doc, w.section, w.key, w.erase ? nullptr : w.value.c_str());
+}
+
+bool Fresh(const std::string& path, const CachedFile& f) {
+  using State = CachedFile::State;
+  if (f.state == State::Unread || f.state == State::Failed) return false;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return f.state == State::Missing && errno == ENOENT;
+  return f.state == State::Present && f.settled && SameFile(f.info, st);
+}
+
+// Reads the file again; the parsed copy is rebuilt only when its text changed.
+void Load(const std::string& path, CachedFile& f) {
+  using State = CachedFile::State;
+  const long long readAt = NowNs();
+  std::string text;
+  struct stat st {};
+  ReadResult r = ReadWhole(path, &text, &st);
+  if (r == ReadResult::Failed) {
+    f.state = State::Failed;
+    f.doc = profile::Document();
+    return;
+  }
+  State now = r == ReadResult::Ok ? State::Present : State::Missing;
+  f.info = st;
+  f.settled = now == State::Present && Settled(st, readAt);
+  if (now == f.state && text == f.text) return;
+  f.state = now;
+  f.text = std::move(text);
+  f.doc = profile::ParseDocument(f.text);
+  Replay(f);
+}
+
+CachedFile* Current(const std::string& file) {
+  std::string dir, path;
+  if (!ResolvePath(file, &dir, &path)) return nullptr;
+  CachedFile& f = cache[path];
+  f.dir = dir;
+  if (!Fresh(path, f)) Load(path, f);
+  return &f;
+}
+
+const std::string* Lookup(const std::string& section, const std::string& key,
+                          const std::string& file) {
+  CachedFile* f = Current(file);
+  if (!f || f->state == CachedFile::State::Failed) return nullptr;
+  return profile::FindValue(f->doc, section, key);
+}
+
+// What would make a write-back fail for certain, told at the write: a file the user made
+// read-only, a link that leads nowhere, a directory that cannot be written.
+bool Writable(const std::string& dir, const std::string& path) {
+  std::string targetDir, target;
+  if (!WriteTarget(dir, path, &targetDir, &target)) return false;
+  return access(targetDir.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
+// Applies the pending writes to the file as it is on disk now, under the writers' lock.
+bool WriteBack(const std::string& path, CachedFile& f) {
+  if (f.pending.empty()) return true;
+  std::vector<PendingWrite> writes = std::move(f.pending);
+  f.pending.clear();
+  bool ok = false;
+  if (EnsureDirectory(f.dir)) {
+    WriterLock lock(path + ".lock");
+    std::string text;
+    struct stat st {};
+    if (lock.fd >= 0 && ReadWhole(path, &text, &st) != ReadResult::Failed) {
+      profile::Document doc = profile::ParseDocument(text);
+      for (const PendingWrite& w : writes)
+        profile::ApplyWrite(doc, w.section, w.key, w.erase ? nullptr : w.value.c_str());
+      std::string changed = profile::DocumentText(doc);
+      std::string targetDir, target;
+      ok = changed == text || (WriteTarget(f.dir, path, &targetDir, &target) &&
+                               ReplaceFile(targetDir, target, changed));
+      const long long readAt = NowNs();
+      if (ok && stat(path.c_str(), &st) == 0) {
+        f.state = CachedFile::State::Present;
+        f.info = st;
+        f.settled = Settled(st, readAt);
+        f.text = std::move(changed);
+        f.doc = std::move(doc);
+        return true;
+      }
+    }
+  }
+  // Reads show the file as it is.
+  f.state = CachedFile::State::Unread;
+  return ok;
+}
+
 }  // namespace
 
+void internal::WriteBackSettingsFiles() {
+  if (!anyPending) return;
+  anyPending = false;
+  for (auto& [path, f] : cache) WriteBack(path, f);
+}
+
 void SetProfileDirectory(const std::string& dir) {
+  // Writes made so far belong to the files of the old directory.
+  internal::WriteBackSettingsFiles();
   directoryOverride = dir;
   if (!dir.empty() && dir[0] != '/') {
     // The working directory changes during a picture search; the settings must not move.
@@ -375,10 +371,8 @@ int GetPrivateProfileString(const std::string& section, const std::string& key,
                             const std::string& file) {
   out.clear();
   if (bufferSize <= 0) return 0;
-  std::vector<std::string> lines;
-  std::string value;
-  if (!ReadLines(file, &lines) || !FindValue(lines, section, key, &value)) value = defaultValue;
-  out = Utf8Prefix(value, bufferSize - 1);
+  const std::string* value = Lookup(section, key, file);
+  out = Utf8Prefix(value ? *value : defaultValue, bufferSize - 1);
   return Utf8Length(out);
 }
 
@@ -387,12 +381,13 @@ int GetPrivateProfileString(const std::string& section, const std::string& key,
 // or empty gives the default; a value that does not start with a number gives 0.
 UINT GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                           const std::string& file) {
-  std::vector<std::string> lines;
-  std::string value;
-  if (!ReadLines(file, &lines) || !FindValue(lines, section, key, &value) || value.empty())
-    return static_cast<UINT>(defaultValue);
+  const std::string* found = Lookup(section, key, file);
+  if (!found || found->empty()) return static_cast<UINT>(defaultValue);
+  const std::string& value = *found;
   size_t i = 0;
-  while (i < value.size() && (IsBlank(value[i]) || value[i] == '\v' || value[i] == '\f')) ++i;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\v' ||
+                              value[i] == '\f'))
+    ++i;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
   UINT result = 0;
@@ -401,27 +396,39 @@ UINT GetPrivateProfileInt(const std::string& section, const std::string& key, in
   return negative ? 0u - result : result;
 }
 
-// FALSE, and the file untouched, for a name or value the file cannot hold (see ValidName), a
-// file name that is not a bare "*.ini" name, a file made read-only, and any failure to read or
-// replace the file.
+// FALSE, and nothing kept, for a name or value the file cannot hold, a file name that is not a
+// bare "*.ini" name, a file that cannot be read, and a write-back that could not but fail.
 BOOL WritePrivateProfileString(const std::string& section, const std::string& key,
                                const char* value, const std::string& file) {
   if (seam::ShouldFail("WritePrivateProfileString")) return FALSE;
-  if (!ValidName(section, true) || !ValidName(key, false) || (value && !ValidValue(value)))
+  if (!profile::ValidName(section, true) || !profile::ValidName(key, false) ||
+      (value && !profile::ValidValue(value)))
     return FALSE;
   std::string dir, path;
-  if (!ResolvePath(file, &dir, &path) || !EnsureDirectory(dir)) return FALSE;
-  WriterLock lock(path + ".lock");
-  if (lock.fd < 0) return FALSE;
-  std::string text;
-  if (ReadWhole(path, &text) == ReadResult::Failed) return FALSE;
-  std::vector<std::string> lines = SplitLines(text);
-  ApplyWrite(lines, section, key, value);
-  std::string changed = JoinLines(lines);
-  if (changed == text) return TRUE;  // nothing to delete, or the same value again
-  std::string targetDir, target;
-  if (!WriteTarget(dir, path, &targetDir, &target)) return FALSE;
-  return ReplaceFile(targetDir, target, changed) ? TRUE : FALSE;
+  if (!ResolvePath(file, &dir, &path)) return FALSE;
+  CachedFile& f = cache[path];
+  f.dir = dir;
+  // The copy need not be current: a read checks it and replays the pending writes, and the
+  // write-back applies them to the file as it is then.
+  if (f.state == CachedFile::State::Unread || f.state == CachedFile::State::Failed) Load(path, f);
+  if (f.state == CachedFile::State::Failed || !Writable(dir, path)) return FALSE;
+  f.pending.push_back(PendingWrite{section, key, value == nullptr, value ? value : ""});
+  profile::ApplyWrite(f.doc, section, key, value);
+  if (!anyPending) {
+    static const bool atExit = std::atexit(internal::WriteBackSettingsFiles) == 0;
+    (void)atExit;
+  }
+  anyPending = true;
+  return TRUE;
+}
+
+BOOL WritePrivateProfileString(std::nullptr_t, std::nullptr_t, std::nullptr_t,
+                               const std::string& file) {
+  std::string dir, path;
+  if (!ResolvePath(file, &dir, &path)) return FALSE;
+  auto it = cache.find(path);
+  if (it == cache.end()) return TRUE;
+  return WriteBack(path, it->second) ? TRUE : FALSE;
 }
 
 }  // namespace win

@@ -1,6 +1,7 @@
 // String resources and the text helpers that count characters, not bytes.
 #include <cstring>
 
+#include "platform/internal/fold.h"
 #include "platform/kernel/kernel.h"
 #include "platform/resources.h"
 
@@ -87,6 +88,13 @@ int lstrcmpi(const std::string& a, const std::string& b) {
 }
 int lstrcmp(const std::string& a, const std::string& b) {
   return Compare(a, b, false);
+}
+
+std::u32string internal::FoldedText(const std::string& text) {
+  std::u32string folded;
+  folded.reserve(text.size());
+  for (size_t i = 0; i < text.size();) folded.push_back(FoldUpper(NextCodePoint(text, i)));
+  return folded;
 }
 
 int LoadString(HINSTANCE instance, UINT id, std::string& out, int bufferSize) {

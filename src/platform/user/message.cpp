@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/backend/driver.h"
+#include "platform/internal/settings_files.h"
 #include "platform/kernel/kernel.h"
 #include "platform/seams.h"
 #include "platform/user/internal.h"
@@ -23,6 +24,9 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
 
 // Takes the next message without waiting; false when there is none.
 bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+  // The message before is done: its settings writes reach the disk together, so a kill loses
+  // at most those of the message being handled.
+  internal::WriteBackSettingsFiles();
   PumpBackendEvents();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (Matches(*it, filter, first, last)) {

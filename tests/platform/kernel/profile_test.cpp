@@ -14,73 +14,14 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/profile_fixture.h"
 #include "platform/seams.h"
 
 using namespace win;
+using namespace profile_testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kLarge = 1 << 20;
-
-class ProfileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bildsvep-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    dir_ = root_ + "/config/bildsvep";  // neither level exists yet
-    SetProfileDirectory(dir_);
-    seam::ClearFailures();
-  }
-  void TearDown() override {
-    seam::ClearFailures();
-    SetProfileDirectory("");
-    fs::remove_all(root_);
-  }
-
-  std::string Path() const { return dir_ + "/control.ini"; }
-  void Put(const std::string& text) {
-    fs::create_directories(dir_);
-    std::ofstream(Path(), std::ios::binary) << text;
-  }
-  std::string File() const {
-    std::ifstream in(Path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string Read(const std::string& section, const std::string& key,
-                   const std::string& defaultValue = "<none>") {
-    std::string out;
-    GetPrivateProfileString(section, key, defaultValue, out, kLarge, "CONTROL.INI");
-    return out;
-  }
-  // Files of the directory other than the settings file and its lock.
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> stray;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      std::string name = e.path().filename();
-      if (name != "control.ini" && name != "control.ini.lock") stray.push_back(name);
-    }
-    return stray;
-  }
-
-  std::string root_, dir_;
-};
-
-const char kRichFile[] =
-    "; written by hand\n"
-    "[Desktop]\n"
-    "Wallpaper = tiles.bmp\n"
-    "\n"
-    "[screensaver.BILDSVEP]\n"
-    "  NumFade = 8\n"
-    "; comment=inside\n"
-    "Fade=0\n"
-    "\n"
-    "[Other]\n"
-    "Key=value ; not a comment\n";
 
 TEST_F(ProfileTest, AbsentFileGivesDefaultsAndReadsCreateNothing) {
   EXPECT_EQ(Read("ScreenSaver.Bildsvep", "Fade", "dflt"), "dflt");
@@ -90,6 +31,7 @@ TEST_F(ProfileTest, AbsentFileGivesDefaultsAndReadsCreateNothing) {
 
 TEST_F(ProfileTest, FirstWriteCreatesPrivateDirectoryAndFile) {
   ASSERT_TRUE(WritePrivateProfileString("ScreenSaver.Bildsvep", "Fade", "1", "CONTROL.INI"));
+  ASSERT_TRUE(WriteBack());
   struct stat st;
   ASSERT_EQ(stat(Path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -104,6 +46,7 @@ TEST_F(ProfileTest, RewriteKeepsPrivateModeOfAFileMadeElsewhere) {
   Put("[S]\nK=1\n");
   chmod(Path().c_str(), 0644);
   ASSERT_TRUE(WritePrivateProfileString("S", "K", "2", "control.ini"));
+  ASSERT_TRUE(WriteBack());
   struct stat st;
   ASSERT_EQ(stat(Path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -295,6 +238,7 @@ TEST_F(ProfileTest, OnlyBareIniNamesReachTheDirectory) {
   }
   EXPECT_FALSE(fs::exists(root_ + "/control.ini"));
   ASSERT_TRUE(WritePrivateProfileString("A", "k", "v", "Other.INI"));
+  ASSERT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "OTHER.ini"));
   EXPECT_TRUE(fs::exists(dir_ + "/other.ini"));
   EXPECT_FALSE(fs::exists(Path()));
 }
@@ -306,10 +250,13 @@ TEST_F(ProfileTest, WriteThatFailsPartWayLeavesTheOldFileWhole) {
     SCOPED_TRACE(seam);
     Put(kRichFile);
     seam::FailCall(seam, 1);
-    EXPECT_FALSE(WritePrivateProfileString("Other", "Key", "changed", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("Other", "Key", "changed", "control.ini") &&
+                 WriteBack());
+    EXPECT_EQ(Read("Other", "Key"), "value ; not a comment");  // the write is dropped
     EXPECT_EQ(File(), kRichFile);
     EXPECT_TRUE(StrayFiles().empty());
     EXPECT_TRUE(WritePrivateProfileString("Other", "Key", "changed", "control.ini"));
+    EXPECT_TRUE(WriteBack());
     EXPECT_EQ(Read("Other", "Key"), "changed");
   }
 }
@@ -363,8 +310,8 @@ TEST_F(ProfileTest, AFifoAtTheFilesNameIsNeitherReadNorWritten) {
   EXPECT_TRUE(fs::is_fifo(Path()));
 }
 
-// Each process adds 1000 keys of its own; with a lost update some key of the other would be
-// missing at the end.
+// Each process adds 1000 keys of its own, each written back alone; with a lost update some key
+// of the other would be missing at the end.
 TEST_F(ProfileTest, TwoProcessesWritingDifferentKeysLoseNothing) {
   constexpr int kWrites = 1000;
   Put(kRichFile);
@@ -377,7 +324,7 @@ TEST_F(ProfileTest, TwoProcessesWritingDifferentKeysLoseNothing) {
       for (int i = 0; i < kWrites; ++i) {
         std::string key = "P" + std::to_string(p) + "_" + std::to_string(i);
         ok = WritePrivateProfileString("Race", key, std::to_string(i * 7).c_str(), "control.ini") &&
-             ok;
+             WriteBack() && ok;
       }
       _exit(ok ? 0 : 1);
     }
@@ -409,8 +356,10 @@ TEST_F(ProfileTest, KilledWriterLeavesAWholeFile) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    for (int i = 1;; ++i)
+    for (int i = 1;; ++i) {
       WritePrivateProfileString("Other", "Counter", std::to_string(i).c_str(), "control.ini");
+      WriteBack();
+    }
   }
   // Let it get well into its loop before the kill.
   for (int waited = 0; GetPrivateProfileInt("Other", "Counter", 0, "control.ini") < 20; ++waited) {
@@ -433,6 +382,7 @@ TEST_F(ProfileTest, KilledWriterLeavesAWholeFile) {
     EXPECT_EQ(Read("Filler", "Key" + std::to_string(i)), std::string(40, 'x'));
   // A temporary file left by the kill is replaced by the next write.
   EXPECT_TRUE(WritePrivateProfileString("Other", "Counter", "1", "control.ini"));
+  EXPECT_TRUE(WriteBack());
   EXPECT_TRUE(StrayFiles().empty());
 }
 
