@@ -305,8 +305,9 @@ const DialogItem kShowNowItems[] = {
     {1036, "SCROLLBAR", "", 5, 40, 110, 11, SBS_HORZ | WS_TABSTOP | kVisible},
     {1037, "STATIC", "", 100, 30, 15, 8, kRightText},
 };
+// At the screen's top left, not over the configuration dialog that it hides.
 const DialogTemplate kShowNow{111,
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                              DS_ABSALIGN | WS_POPUP | WS_CAPTION | WS_SYSMENU,
                               0,
                               0,
                               121,

@@ -2,6 +2,7 @@
 // wired where it is built. Those not built yet do nothing, and say so in the trace.
 #include "platform/seams.h"
 #include "ui/config_internal.h"
+#include "ui/show_now.h"
 
 using namespace win;
 
@@ -17,10 +18,10 @@ void OnSearchPictures(HWND dialog) {
   seam::TraceEvent("config-command").Str("command", "search").Emit();
 }
 
-// "Vis&a nu...": the show-now preview of the current list.
+// "Vis&a nu...": the show-now preview of the current list; its result is not used.
 void OnShowNow(HWND dialog) {
-  (void)dialog;
   seam::TraceEvent("config-command").Str("command", "show-now").Emit();
+  RunShowNow(dialog);
 }
 
 // The picture information dialog (template 2007) for a file that the header reader accepted;

@@ -464,14 +464,18 @@ TEST_P(Closing, WithThreePicturesUpRemovesThemAtOnceAndBringsTheListsBack) {
 
 INSTANTIATE_TEST_SUITE_P(EscAndClose, Closing, ::testing::Values(true, false));
 
-TEST_F(ShowNow, WhileItRunsTheConfigurationDialogIsHiddenAndKeepsItsLists) {
+TEST_F(ShowNow, OpensAtTheScreensTopLeftWhileTheConfigurationDialogIsHiddenAndKeepsItsLists) {
   PreviewRun s;
   s.runFor = 3000;
   s.entries = {Picture("b.bmp", 20, 20), Picture("a.bmp", 20, 20)};
   s.chosenList = 2;
   s.shotsAt = {1050};
   s.script = {"2000 key Escape"};
+  RECT place{-1, -1, -1, -1};
+  s.actions = {Do(1070, [&place](HWND preview) { GetWindowRect(preview, &place); })};
   Result r = RunPreview(s);
+  EXPECT_EQ(place.left, 0);
+  EXPECT_EQ(place.top, 0);
   EXPECT_FALSE(r.ownerVisibleDuring);
   EXPECT_TRUE(r.ownerVisibleAfter);
   EXPECT_EQ(r.listAfter, (std::vector<std::string>{s.entries[1], s.entries[0]}));
