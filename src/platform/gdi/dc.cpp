@@ -98,15 +98,19 @@ void MarkDrawnAfresh(const DeviceContext& dc, const RECT& bufferRect) {
 }
 
 bool ClipToTarget(const DeviceContext&, const Target& t, RECT r, RECT* out) {
-  // Every line and fill passes here: plain arithmetic rather than calls.
-  RECT c{std::max(r.left + t.originX, t.clip.left), std::max(r.top + t.originY, t.clip.top),
-         std::min(r.right + t.originX, t.clip.right),
-         std::min(r.bottom + t.originY, t.clip.bottom)};
-  if (c.left >= c.right || c.top >= c.bottom) {
+  // Every line and fill passes here: plain arithmetic rather than calls, in 64 bits, since a
+  // rectangle near the limits of int plus a window's origin would wrap round.
+  const int64_t left = std::max<int64_t>(int64_t{r.left} + t.originX, t.clip.left);
+  const int64_t top = std::max<int64_t>(int64_t{r.top} + t.originY, t.clip.top);
+  const int64_t right = std::min<int64_t>(int64_t{r.right} + t.originX, t.clip.right);
+  const int64_t bottom = std::min<int64_t>(int64_t{r.bottom} + t.originY, t.clip.bottom);
+  if (left >= right || top >= bottom) {
     *out = RECT{};
     return false;
   }
-  *out = c;
+  // Within the clip now.
+  *out = RECT{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+              static_cast<int>(bottom)};
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/internal.h"
+#include "platform/internal/saturate.h"
 
 namespace win {
 namespace {
@@ -45,9 +46,12 @@ BOOL LineTo(HDC dc, int x, int y) {
   uint32_t pixel = gdi::PixelFromColor(pen->color);
   // A straight row or column (the common case) is one clipped span, as Bresenham would plot it.
   if (from.x == x && from.y == y) return TRUE;
+  using internal::SaturatingAdd;
   if (from.x == x || from.y == y) {
-    RECT span = from.x == x ? RECT{x, std::min(from.y, y + 1), x + 1, std::max(from.y + 1, y)}
-                            : RECT{std::min(from.x, x + 1), y, std::max(from.x + 1, x), y + 1};
+    RECT span = from.x == x ? RECT{x, std::min(from.y, SaturatingAdd(y, 1)), SaturatingAdd(x, 1),
+                                   std::max(SaturatingAdd(from.y, 1), y)}
+                            : RECT{std::min(from.x, SaturatingAdd(x, 1)), y,
+                                   std::max(SaturatingAdd(from.x, 1), x), SaturatingAdd(y, 1)};
     RECT r;
     if (!gdi::ClipToTarget(*d, t, span, &r)) return TRUE;
     if (r.right - r.left == 1) {
@@ -59,23 +63,37 @@ BOOL LineTo(HDC dc, int x, int y) {
     gdi::MarkDrawn(*d, r);
     return TRUE;
   }
-  // Bresenham from the start to the end point, the end point itself left out.
-  int x0 = from.x, y0 = from.y;
-  int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-  int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-  int err = dx + dy;
+  // A line whose box misses the clip draws nothing, however long it is.
+  const int64_t ox = t.originX, oy = t.originY;
+  if (std::max(from.x, x) + ox < t.clip.left || std::min(from.x, x) + ox >= t.clip.right ||
+      std::max(from.y, y) + oy < t.clip.top || std::min(from.y, y) + oy >= t.clip.bottom)
+    return TRUE;
+  // Bresenham from the start to the end point, the end point itself left out. Its m-th pixel
+  // lies m steps along the longer axis and round(m * shorter / longer) along the other, halves
+  // rounded down; so only the steps within the clip are visited, however long the line. In
+  // wide arithmetic, as the distance between two ints need not fit one.
+  const int64_t dx = std::abs(int64_t{x} - from.x), dy = std::abs(int64_t{y} - from.y);
+  const bool alongX = dx >= dy;
+  const int64_t longer = alongX ? dx : dy, shorter = alongX ? dy : dx;
+  const int64_t start = alongX ? from.x + ox : from.y + oy;
+  const int64_t other = alongX ? from.y + oy : from.x + ox;
+  const int64_t step = (alongX ? from.x < x : from.y < y) ? 1 : -1;
+  const int64_t otherStep = (alongX ? from.y < y : from.x < x) ? 1 : -1;
+  const int64_t low = alongX ? t.clip.left : t.clip.top,
+                high = alongX ? t.clip.right : t.clip.bottom;
+  // The steps m in [0, longer) whose place start + step * m lies in [low, high).
+  int64_t first = step > 0 ? low - start : start - (high - 1);
+  int64_t last = step > 0 ? high - 1 - start : start - low;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, longer - 1);
   RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  while (!(x0 == x && y0 == y)) {
-    PlotIfInside(t, x0 + t.originX, y0 + t.originY, pixel, drawn);
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
+  for (int64_t m = first; m <= last; ++m) {
+    const int64_t across = static_cast<int64_t>((static_cast<__int128>(2) * shorter * m + longer) /
+                                                (static_cast<__int128>(2) * longer));
+    const int64_t a = start + step * m, b = other + otherStep * across;
+    const int64_t px = alongX ? a : b, py = alongX ? b : a;
+    if (py >= t.clip.top && py < t.clip.bottom && px >= t.clip.left && px < t.clip.right)
+      PlotIfInside(t, static_cast<int>(px), static_cast<int>(py), pixel, drawn);
   }
   if (drawn.left < drawn.right) gdi::MarkDrawn(*d, drawn);
   return TRUE;
@@ -97,10 +115,11 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!rect) return 0;
   const RECT& r = *rect;
-  RECT edges[4] = {{r.left, r.top, r.right, r.top + 1},
-                   {r.left, r.bottom - 1, r.right, r.bottom},
-                   {r.left, r.top, r.left + 1, r.bottom},
-                   {r.right - 1, r.top, r.right, r.bottom}};
+  using internal::SaturatingAdd;
+  RECT edges[4] = {{r.left, r.top, r.right, SaturatingAdd(r.top, 1)},
+                   {r.left, SaturatingAdd(r.bottom, -1), r.right, r.bottom},
+                   {r.left, r.top, SaturatingAdd(r.left, 1), r.bottom},
+                   {SaturatingAdd(r.right, -1), r.top, r.right, r.bottom}};
   for (const RECT& e : edges)
     if (!FillRect(dc, &e, brush)) return 0;
   return 1;
@@ -111,7 +130,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (!d) return FALSE;
   gdi::Object* pen = gdi::FindObject(d->pen, gdi::ObjectKind::Pen);
   int inset = pen && !pen->null ? 1 : 0;
-  RECT inner{left + inset, top + inset, right - inset, bottom - inset};
+  using internal::SaturatingAdd;
+  RECT inner{SaturatingAdd(left, inset), SaturatingAdd(top, inset), SaturatingAdd(right, -inset),
+             SaturatingAdd(bottom, -inset)};
   FillRect(dc, &inner, d->brush);
   if (inset) {
     HBRUSH edge = CreateSolidBrush(pen->color);

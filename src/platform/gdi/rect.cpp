@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
+#include "platform/internal/saturate.h"
 
 namespace win {
 
@@ -42,18 +43,17 @@ void SetRectEmpty(RECT* r) {
   *r = RECT{};
 }
 
+// Edges stop at the limits of int instead of wrapping round to the other side.
 void OffsetRect(RECT* r, int dx, int dy) {
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
+  using internal::SaturatingAdd;
+  *r = RECT{SaturatingAdd(r->left, dx), SaturatingAdd(r->top, dy), SaturatingAdd(r->right, dx),
+            SaturatingAdd(r->bottom, dy)};
 }
 
 void InflateRect(RECT* r, int dx, int dy) {
-  r->left -= dx;
-  r->right += dx;
-  r->top -= dy;
-  r->bottom += dy;
+  using internal::SaturatingAdd;
+  *r = RECT{SaturatingAdd(r->left, -int64_t{dx}), SaturatingAdd(r->top, -int64_t{dy}),
+            SaturatingAdd(r->right, dx), SaturatingAdd(r->bottom, dy)};
 }
 
 BOOL PtInRect(const RECT* r, POINT p) {

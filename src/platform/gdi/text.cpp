@@ -15,6 +15,7 @@
 
 #include "platform/backend/driver.h"
 #include "platform/gdi/internal.h"
+#include "platform/internal/saturate.h"
 #include "platform/kernel/kernel.h"
 
 namespace win::gdi {
@@ -443,9 +444,16 @@ bool DrawOneLine(DeviceContext& d, int x, int y, const std::string& text, int un
     OffsetRect(&l, t.originX, t.originY);
     IntersectRect(&clip, &clip, &l);
   }
-  int bx = x + t.originX, by = y + t.originY;
+  // A line far outside the clip shows nothing; near it, its place fits an int.
+  const int64_t bx64 = int64_t{x} + t.originX, by64 = int64_t{y} + t.originY;
+  constexpr int64_t kOverhang = 1024;  // glyphs may reach a little past their cell
+  const int64_t cellWidth = gdi::Width(f, text), cellHeight = f->ascent + f->descent;
+  if (bx64 >= clip.right + kOverhang || bx64 + cellWidth + kOverhang <= clip.left ||
+      by64 >= clip.bottom + kOverhang || by64 + cellHeight + kOverhang <= clip.top)
+    return true;
+  const int bx = static_cast<int>(bx64), by = static_cast<int>(by64);
   if (d.backMode == OPAQUE) {
-    RECT cell{bx, by, bx + gdi::Width(f, text), by + f->ascent + f->descent};
+    RECT cell{bx, by, static_cast<int>(bx + cellWidth), static_cast<int>(by + cellHeight)};
     RECT r;
     if (IntersectRect(&r, &cell, &clip)) {
       uint32_t back = gdi::PixelFromColor(d.backColor);
@@ -482,7 +490,7 @@ int DrawText(HDC dc, const char* text, int bytes, RECT* rect, UINT format) {
   gdi::Face* f = gdi::FaceOf(d->font);
   if (!f) return 0;
   std::string s = gdi::Take(text, bytes);
-  int width = rect->right - rect->left;
+  const int width = internal::Saturate(int64_t{rect->right} - rect->left);
   std::vector<std::string> lines = gdi::BreakLines(f, s, width, format);
   int lineHeight = f->ascent + f->descent;
   int height = lineHeight * static_cast<int>(lines.size());
@@ -493,16 +501,16 @@ int DrawText(HDC dc, const char* text, int bytes, RECT* rect, UINT format) {
       std::string shown = (format & DT_NOPREFIX) ? l : gdi::StripPrefix(l, &u);
       widest = std::max(widest, gdi::Width(f, shown));
     }
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + height;
+    rect->right = internal::SaturatingAdd(rect->left, widest);
+    rect->bottom = internal::SaturatingAdd(rect->top, height);
     return height;
   }
   int y = rect->top;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER)
-      y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+      y = internal::Saturate(rect->top + (int64_t{rect->bottom} - rect->top - lineHeight) / 2);
     else if (format & DT_BOTTOM)
-      y = rect->bottom - lineHeight;
+      y = internal::SaturatingAdd(rect->bottom, -lineHeight);
   }
   const RECT* limit = (format & DT_NOCLIP) ? nullptr : rect;
   for (const std::string& l : lines) {
@@ -511,11 +519,11 @@ int DrawText(HDC dc, const char* text, int bytes, RECT* rect, UINT format) {
     int w = gdi::Width(f, shown);
     int x = rect->left;
     if (format & DT_CENTER)
-      x = rect->left + (width - w) / 2;
+      x = internal::Saturate(rect->left + (int64_t{width} - w) / 2);
     else if (format & DT_RIGHT)
-      x = rect->right - w;
+      x = internal::SaturatingAdd(rect->right, -w);
     DrawOneLine(*d, x, y, shown, CharIndex(shown, underline), limit);
-    y += lineHeight;
+    y = internal::SaturatingAdd(y, lineHeight);
   }
   return height;
 }
