@@ -1,4 +1,5 @@
 // Timers: a WM_TIMER is produced when the queue holds nothing else and the period has passed.
+#include <algorithm>
 #include <vector>
 
 #include "platform/internal/live.h"
@@ -22,6 +23,12 @@ UINT nextWindowlessId = 1;
 bool IsDue(uint32_t due, uint32_t now) {
   return static_cast<int32_t>(now - due) >= 0;
 }
+
+// A period of 0 would be due again at once, for ever, and one of 2^31 ms or more would read as
+// overdue on the 32-bit clock: either kept the loop from ever waiting. So a period lies between
+// 10 ms and 2^31 - 1 ms, the half of the clock that reads as the future.
+constexpr UINT kShortestPeriod = 10;
+constexpr UINT kLongestPeriod = 0x7FFFFFFF;
 
 }  // namespace
 
@@ -67,7 +74,9 @@ UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC proc) {
   if (seam::ShouldFail("SetTimer")) return 0;
   if (window && !IsWindow(window)) return 0;
   if (!window) id = user::nextWindowlessId++;
-  uint32_t due = GetTickCount() + milliseconds;
+  // A period of 0 still gives its first message at once.
+  uint32_t due = GetTickCount() + std::min(milliseconds, user::kLongestPeriod);
+  milliseconds = std::clamp(milliseconds, user::kShortestPeriod, user::kLongestPeriod);
   for (user::Timer& t : user::timers) {
     if (t.window == window && t.id == id) {
       t.period = milliseconds;

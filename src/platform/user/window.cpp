@@ -479,20 +479,25 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 HWND SetFocus(HWND window) {
-  HWND previous = user::focusWindow;
+  const HWND before = user::focusWindow;
   if (window && !IsWindow(window)) return HWND();
-  if (window == previous) return previous;
+  if (window == before) return before;
   if (window) {
     HWND top = user::TopLevelOf(window);
     if (top != user::activeWindow || !user::appActive) user::Activate(top, false);
+    if (!IsWindow(window)) return HWND();
   }
+  // Activation may have moved the focus itself (to the window, or to a dialog's saved control):
+  // the focus is taken from where it is now, so each WM_SETFOCUS has its one WM_KILLFOCUS.
+  HWND previous = user::focusWindow;
+  if (window == previous) return before;
   user::focusWindow = window;
   if (previous && IsWindow(previous))
     SendMessage(previous, WM_KILLFOCUS, static_cast<WPARAM>(window.value), 0);
   if (window && IsWindow(window) && user::focusWindow == window)
     SendMessage(window, WM_SETFOCUS, static_cast<WPARAM>(previous.value), 0);
   if (window && user::focusWindow == window) user::FocusChanged(previous, window);
-  return previous;
+  return before;
 }
 
 HWND GetFocus() {

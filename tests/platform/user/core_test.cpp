@@ -196,3 +196,71 @@ TEST_F(CoreTest, CursorStaysOnTheScreen) {
   EXPECT_EQ(p.x, 639);
   EXPECT_EQ(p.y, 0);
 }
+
+// A period of 0 would be due again at once for ever, and one of 2^31 ms or more would read as
+// overdue: the loop must still wait between messages and give the other timers their turn.
+TEST_F(CoreTest, TimersOfPeriodZeroOrBeyondHalfTheClockLetTheLoopWait) {
+  HWND w = MakeWindow(RecordingProc, "PeriodClass");
+  SetTimer(w, 1, 0, nullptr);
+  MSG msg;
+  std::vector<DWORD> times;
+  while (times.size() < 4 && GetMessage(&msg, HWND(), 0, 0))
+    if (msg.message == WM_TIMER) times.push_back(GetTickCount());
+  ASSERT_EQ(times.size(), 4u);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << i;
+  KillTimer(w, 1);
+
+  for (UINT period : {0xFFFFFFFFu, 0x80000001u, 0x80000000u}) {
+    SCOPED_TRACE(period);
+    SetTimer(w, 2, period, nullptr);
+    SetTimer(w, 3, 50, nullptr);
+    DWORD start = GetTickCount();
+    for (int n = 1; n <= 5; ++n) {
+      ASSERT_TRUE(GetMessage(&msg, HWND(), 0, 0));
+      while (msg.message != WM_TIMER) ASSERT_TRUE(GetMessage(&msg, HWND(), 0, 0));
+      EXPECT_EQ(msg.wParam, 3u);
+      EXPECT_EQ(GetTickCount() - start, 50u * n);
+    }
+    KillTimer(w, 2);
+    KillTimer(w, 3);
+  }
+  DestroyWindow(w);
+}
+
+namespace {
+struct FocusEvent {
+  HWND window;
+  UINT message;
+  HWND other;
+  bool operator==(const FocusEvent&) const = default;
+};
+std::vector<FocusEvent> focusEvents;
+LRESULT FocusRecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_SETFOCUS || m == WM_KILLFOCUS)
+    focusEvents.push_back({w, m, HandleFromParam<HWND>(wp)});
+  return DefWindowProc(w, m, wp, lp);
+}
+}  // namespace
+
+// The focus set on a control of a window that is not active: activating that window first gives
+// the focus to the window itself, so the control takes it from there, and every window that got
+// WM_SETFOCUS gets its WM_KILLFOCUS.
+TEST_F(CoreTest, FocusOnAControlOfAnInactiveWindowComesInPairs) {
+  HWND a = MakeWindow(FocusRecordingProc, "FocusA", WS_POPUP | WS_VISIBLE);
+  HWND control = CreateWindowEx(0, "FocusA", "", WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, a, HMENU(7),
+                                HINSTANCE(1), nullptr);
+  HWND b = MakeWindow(FocusRecordingProc, "FocusB", WS_POPUP | WS_VISIBLE);
+  ASSERT_EQ(GetActiveWindow(), b);
+  ASSERT_EQ(GetFocus(), b);
+  focusEvents.clear();
+  EXPECT_EQ(SetFocus(control), b);
+  const std::vector<FocusEvent> expected = {{b, WM_KILLFOCUS, a},
+                                            {a, WM_SETFOCUS, b},
+                                            {a, WM_KILLFOCUS, control},
+                                            {control, WM_SETFOCUS, a}};
+  EXPECT_EQ(focusEvents, expected);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), control);
+  DestroyWindow(b);
+  DestroyWindow(a);
+}
