@@ -1,6 +1,11 @@
-// The slide animation. A whole move, every pixel step of it, is drawn within one timer tick; the
-// window and screenCopy receive the same drawing at every step, so a repaint at any moment
-// restores exactly what was shown.
+// The slide animation. A move's pixel steps are spread over the configured slide time, one frame
+// per refresh of the display (the platform's frame pace). Between frames no one can see the
+// tile, so it is drawn only when a frame is due: the black lines of the steps since it was last
+// drawn, then the tile at its place, on the window and on screenCopy alike. That is exactly what
+// drawing every step gives, since each step's tile covers the last one's but for the column (or
+// row) that the step's line wipes; and the reveal never draws there (its units for the sliding
+// tile go into the tile's bitmap). So a frame, the end of a move and a repaint at any message
+// show what step-by-step drawing would.
 #include "engine/slide.h"
 
 #include <algorithm>
@@ -55,27 +60,28 @@ bool CopyTileAside(HWND window) {
   return true;
 }
 
-// The black line over the strip the tile leaves at this step, then the step itself.
-void WipeAndAdvance(HDC dc) {
+// The black lines of the steps from (`fromX`, `fromY`) to the tile's place now: the strip it
+// has uncovered since then, between its old and its new place.
+void WipeSince(HDC dc, int fromX, int fromY) {
   const int w = grid.tileWidth, h = grid.tileHeight;
   switch (slideDirection) {
-    case kHoleLeft:  // the tile moves right
-      MoveTo(dc, slideX, slideY);
-      LineTo(dc, slideX, slideY + h);
-      break;
-    case kHoleRight:  // the tile moves left
-      MoveTo(dc, slideX + w - 1, slideY);
-      LineTo(dc, slideX + w - 1, slideY + h);
-      break;
-    case kHoleUp:  // the tile moves down
-      MoveTo(dc, slideX, slideY);
-      LineTo(dc, slideX + w, slideY);
-      break;
-    case kHoleDown:  // the tile moves up
-      MoveTo(dc, slideX, slideY + h - 1);
-      LineTo(dc, slideX + w, slideY + h - 1);
-      break;
+    case kHoleLeft: PatBlt(dc, fromX, slideY, slideX - fromX, h, BLACKNESS); break;  // moves right
+    case kHoleRight: PatBlt(dc, slideX + w, slideY, fromX - slideX, h, BLACKNESS); break;
+    case kHoleUp: PatBlt(dc, slideX, fromY, w, slideY - fromY, BLACKNESS); break;  // moves down
+    case kHoleDown: PatBlt(dc, slideX, slideY + h, w, fromY - slideY, BLACKNESS); break;
   }
+}
+
+// The steps since the tile was drawn at (`fromX`, `fromY`): their lines, then the tile at its
+// place now, on the window and on the copy.
+void DrawTileSince(HDC dc, HDC copy, HDC spare, int fromX, int fromY) {
+  const int w = grid.tileWidth, h = grid.tileHeight;
+  WipeSince(dc, fromX, fromY);
+  WipeSince(copy, fromX, fromY);
+  HGDIOBJ spareBitmap = SelectObject(spare, slidingTileBitmap);
+  BitBlt(dc, slideX, slideY, w, h, spare, 0, 0, SRCCOPY);
+  BitBlt(copy, slideX, slideY, w, h, spare, 0, 0, SRCCOPY);
+  SelectObject(spare, spareBitmap);
 }
 
 void Advance() {
@@ -134,17 +140,16 @@ int SlideNextTile(HWND window) {
     copyPalette = SelectPalette(copy, picturePalette, FALSE);
     sparePalette = SelectPalette(spare, picturePalette, FALSE);
   }
-  HGDIOBJ blackPen = GetStockObject(BLACK_PEN);
-  HGDIOBJ copyPen = SelectObject(copy, blackPen);
-  HGDIOBJ sparePen = SelectObject(spare, blackPen);
   HGDIOBJ copyBitmap = SelectObject(copy, screenCopy);
 
   const bool checking = seam::CopyCheckEnabled();
   const RECT moveArea{std::min<int>(holeX, slideX), std::min<int>(holeY, slideY),
                       std::max<int>(holeX, slideX) + w, std::max<int>(holeY, slideY) + h};
-  while (slideX != holeX || slideY != holeY) {
-    WipeAndAdvance(dc);
-    WipeAndAdvance(copy);
+  const UINT steps = d == kHoleLeft || d == kHoleRight ? w : h;
+  FramePace pace;
+  BeginFramePace(&pace, steps, saverSettings.slideTime);
+  int drawnX = slideX, drawnY = slideY;  // where the tile was last drawn
+  for (UINT step = 1; slideX != holeX || slideY != holeY; ++step) {
     Advance();
     ++movePlan.stepsDone;
     if (pictureBitmap) {
@@ -153,10 +158,11 @@ int SlideNextTile(HWND window) {
       else
         RevealStepPlain(dc, copy, spare);
     }
-    HGDIOBJ spareBitmap = SelectObject(spare, slidingTileBitmap);
-    BitBlt(dc, slideX, slideY, w, h, spare, 0, 0, SRCCOPY);
-    BitBlt(copy, slideX, slideY, w, h, spare, 0, 0, SRCCOPY);
-    SelectObject(spare, spareBitmap);
+    if (FrameDue(&pace, step)) {
+      DrawTileSince(dc, copy, spare, drawnX, drawnY);
+      drawnX = slideX, drawnY = slideY;
+      ShowFrame(&pace, step);
+    }
     if (checking) seam::CheckCopy(window, screenCopy, &moveArea);
   }
 
@@ -169,8 +175,6 @@ int SlideNextTile(HWND window) {
   slidingTile = 0;
 
   SelectObject(copy, copyBitmap);
-  SelectObject(copy, copyPen);
-  SelectObject(spare, sparePen);
   if (picturePalette) {
     SelectPalette(dc, windowPalette, FALSE);
     SelectPalette(copy, copyPalette, FALSE);

@@ -13,4 +13,5 @@
 #include "platform/user/constants.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/pace.h"
 #include "platform/user/user.h"

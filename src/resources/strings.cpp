@@ -49,6 +49,7 @@ const win::StringResource kStrings[] = {
     {1055,
      "Inställningarna kunde inte sparas.\n\n"
      "Kontrollera att inställningsfilen går att skriva och försök igen."},
+    {1056, "SlideTime"},
 };
 const size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 

@@ -3,6 +3,7 @@
 // dialog takes effect at the saver's next start.
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/startup.h"
@@ -33,6 +34,9 @@ constexpr int kValueBuffer = 42;
 constexpr uint16_t kDefaultNumFade = 4;
 constexpr uint16_t kFewestFadeSteps = 2;
 constexpr uint16_t kMostFadeSteps = 32;
+constexpr uint16_t kDefaultSlideTime = 60;
+// Input waits for the move under way to end: a second is as long as that may take.
+constexpr uint16_t kLongestSlideTime = 1000;
 
 // In the order they are loaded.
 const struct {
@@ -85,6 +89,8 @@ void ReadSaverSettings() {
     saverSettings.numFade = kDefaultNumFade;
   saverSettings.darken = ReadValue(kDarkenKey, 1);
   saverSettings.playSounds = ReadValue(kPlaySoundsKey, 1);
+  saverSettings.slideTime =
+      std::min(ReadValue(kSlideTimeKey, kDefaultSlideTime), kLongestSlideTime);
 }
 
 BOOL WriteSettingValue(const std::string& section, const std::string& key, uint16_t value) {

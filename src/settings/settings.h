@@ -15,6 +15,8 @@ struct SaverSettings {
   uint16_t numFade = 4;  // 2..32
   uint16_t darken = 1;
   uint16_t playSounds = 1;
+  // Milliseconds a move's slide is shown over; 0: as fast as the drawing goes.
+  uint16_t slideTime = 60;
 };
 extern SaverSettings saverSettings;
 
@@ -42,6 +44,7 @@ constexpr win::UINT kFadeKey = 1045;
 constexpr win::UINT kDarkenKey = 1050;
 constexpr win::UINT kPlaySoundsKey = 1051;
 constexpr win::UINT kNumFadeKey = 1052;
+constexpr win::UINT kSlideTimeKey = 1056;
 std::string KeyName(win::UINT id);
 // "NumEntries%d" of list k and "Entry%d_%d" of entry i of list k.
 std::string CountKey(uint16_t list);

@@ -22,7 +22,7 @@ class SettingsTest : public testing_support::SettingsFileTest {
  protected:
   void SetUp() override {
     SettingsFileTest::SetUp();
-    saverSettings = SaverSettings{0, 0, 0, 0, 0};  // nothing left over from another test
+    saverSettings = SaverSettings{0, 0, 0, 0, 0, 0};  // nothing left over from another test
   }
 };
 
@@ -48,13 +48,14 @@ TEST_F(SettingsTest, EmptyOrMissingFileGivesTheDefaults) {
   for (bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty file" : "no file");
     if (empty) Put("");
-    saverSettings = SaverSettings{9, 9, 9, 9, 9};
+    saverSettings = SaverSettings{9, 9, 9, 9, 9, 9};
     ReadSaverSettings();
     EXPECT_EQ(saverSettings.pwProtected, 0);
     EXPECT_EQ(saverSettings.fade, 1);
     EXPECT_EQ(saverSettings.numFade, 4);
     EXPECT_EQ(saverSettings.darken, 1);
     EXPECT_EQ(saverSettings.playSounds, 1);
+    EXPECT_EQ(saverSettings.slideTime, 60);
     EXPECT_EQ(ReadActiveList(), 1);
     EXPECT_EQ(ReadEntryCount(1), 0);
   }
@@ -83,6 +84,19 @@ TEST_F(SettingsTest, FadeStepsOutsideTwoToThirtyTwoReadAsFour) {
     Put(std::string("[ScreenSaver.Bildsvep]\nNumFade=") + c.text + "\n");
     ReadSaverSettings();
     EXPECT_EQ(saverSettings.numFade, c.numFade) << "NumFade=" << c.text;
+  }
+}
+
+TEST_F(SettingsTest, SlideTimeIsKeptToASecond) {
+  const struct {
+    const char* text;
+    uint16_t slideTime;
+  } cases[] = {{"0", 0},      {"1", 1},       {"60", 60}, {"1000", 1000},
+               {"1001", 1000}, {"65535", 1000}, {"-1", 1000}, {"abc", 0}};
+  for (const auto& c : cases) {
+    Put(std::string("[ScreenSaver.Bildsvep]\nSlideTime=") + c.text + "\n");
+    ReadSaverSettings();
+    EXPECT_EQ(saverSettings.slideTime, c.slideTime) << "SlideTime=" << c.text;
   }
 }
 

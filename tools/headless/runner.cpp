@@ -1,11 +1,13 @@
 // Options of bildsvep-headless:
 //   --screen WxH  --dpi X,Y  --desktop FILE  --config DIR  --clock MS  --for MS
 //   --frames DIR  --every MS  --trace FILE  --input FILE  --fail OPERATION:N
-//   --instance-lock FILE  --mounts FILE  --check-copy  --dialog ID  -- COMMAND LINE...
+//   --instance-lock FILE  --mounts FILE  --check-copy  --pace  --dialog ID  -- COMMAND LINE...
 // --mounts FILE gives the machine's file systems: "PATH KIND LABEL" a line.
 // --dialog ID shows dialog template ID alone (OK and Cancel end it) instead of the program.
 // --check-copy has the engine compare the saver window with its off-screen copy after every
 // drawing step; the trace then ends with a "copy-check" count before "cursor" and "live".
+// --pace has a move take the time it takes on a real display of 60 Hz (the virtual clock runs on
+// through it), so that frames taken meanwhile show the tile part of the way.
 // Times in frame names, the trace and the input script are milliseconds since the run's start.
 #include "headless/runner.h"
 
@@ -26,6 +28,9 @@ namespace headless_runner {
 namespace {
 
 FILE* traceFile = nullptr;
+
+// The refresh rate of the display that --pace keeps the time of.
+constexpr int kPacedRefreshRate = 60;
 
 // --dialog ID: the template shown with a procedure that handles nothing but OK and Cancel.
 uintptr_t dialogTemplate = 0;
@@ -55,7 +60,7 @@ int Usage(const std::string& problem) {
             << "usage: bildsvep-headless [--screen WxH] [--dpi X,Y] [--desktop FILE] "
                "[--config DIR] [--clock MS] [--for MS] [--frames DIR] [--every MS] "
                "[--trace FILE] [--input FILE] [--fail OPERATION:N] [--instance-lock FILE] "
-               "[--mounts FILE] [--check-copy] [--dialog ID] [-- COMMAND LINE]\n";
+               "[--mounts FILE] [--check-copy] [--pace] [--dialog ID] [-- COMMAND LINE]\n";
   return 2;
 }
 
@@ -134,6 +139,10 @@ int Main(const std::vector<std::string>& args) {
     }
     if (a == "--check-copy") {
       checkCopy = true;
+      continue;
+    }
+    if (a == "--pace") {
+      config.refreshRate = kPacedRefreshRate;
       continue;
     }
     if (i + 1 >= args.size()) return Usage("missing value after " + a);

@@ -20,6 +20,10 @@ void NoSurface(SurfaceId) {}
 void NoMove(SurfaceId, int, int, int, int) {}
 void NoShow(SurfaceId, bool) {}
 void NoPresent(SurfaceId, const uint32_t*, int, int, int, const PresentRect*, int) {}
+int NoRefresh() {
+  return 0;
+}
+void NoSleep(uint32_t) {}
 bool NoPoll(Event*) {
   return false;
 }
@@ -46,9 +50,10 @@ void Fill(F& slot, F fallback) {
   if (!slot) slot = fallback;
 }
 
-Driver current = {"none",      NoScreenSize, NoDpi,     NoCapture, NoCreate, NoSurface, NoMove,
-                  NoShow,      NoSurface,    NoSurface, NoPresent, NoPoll,   NoWait,    NoGetCursor,
-                  NoSetCursor, NoFlag,       NoFlag,    NoSurface, NoTicks,  NoPlay,    NoStop};
+Driver current = {"none",    NoScreenSize, NoDpi,       NoCapture, NoCreate,  NoSurface,
+                  NoMove,    NoShow,       NoSurface,   NoSurface, NoPresent, NoRefresh,
+                  NoSleep,   NoPoll,       NoWait,      NoGetCursor, NoSetCursor, NoFlag,
+                  NoFlag,    NoSurface,    NoTicks,     NoPlay,    NoStop};
 
 }  // namespace
 
@@ -65,6 +70,8 @@ void SetDriver(const Driver& driver) {
   Fill(current.raiseSurface, NoSurface);
   Fill(current.lowerSurface, NoSurface);
   Fill(current.presentSurface, NoPresent);
+  Fill(current.refreshRate, NoRefresh);
+  Fill(current.sleepUntil, NoSleep);
   Fill(current.pollEvent, NoPoll);
   Fill(current.waitEvent, NoWait);
   Fill(current.getCursorPos, NoGetCursor);

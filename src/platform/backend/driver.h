@@ -80,6 +80,14 @@ struct Driver {
   void (*presentSurface)(SurfaceId surface, const uint32_t* pixels, int stride, int width,
                          int height, const PresentRect* rects, int count);
 
+  // --- pace: a drawing shown spread over time, one frame per refresh ---
+  // Frames per second the display shows; 0 when drawing is not to be paced (the headless
+  // backend draws as fast as it can unless told to keep the display's time).
+  int (*refreshRate)();
+  // Waits until the tick count reaches deadline, whatever arrives meanwhile (input stays
+  // pending for later). The headless backend moves its clock there.
+  void (*sleepUntil)(uint32_t deadline);
+
   // --- input ---
   // Takes the next pending event; false when none is pending.
   bool (*pollEvent)(Event* event);

@@ -156,6 +156,21 @@ void Present(backend::SurfaceId id, const uint32_t* pixels, int stride, int w, i
                 pixels + static_cast<size_t>(y) * stride + x1,
                 st.shown.begin() + static_cast<size_t>(y) * w + x0);
   }
+  if (s.config.presented) s.config.presented(id);
+}
+
+int RefreshRate() {
+  return s.config.refreshRate;
+}
+
+// Paced drawing takes the time it would take on a display: frames that fall on the way show
+// what was presented before them. Time stops at the run's end.
+void SleepUntil(uint32_t deadline) {
+  if (s.ended) return;
+  const int32_t until = static_cast<int32_t>(deadline - (s.config.clockStart + s.elapsed));
+  if (until <= 0) return;
+  const uint64_t end = s.config.hasEnd ? s.config.runFor : UINT32_MAX;
+  AdvanceTo(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(s.elapsed) + until, end)));
 }
 
 bool Poll(backend::Event* e) {
@@ -266,6 +281,8 @@ void Install(const Config& config) {
   d.raiseSurface = Raise;
   d.lowerSurface = Lower;
   d.presentSurface = Present;
+  d.refreshRate = RefreshRate;
+  d.sleepUntil = SleepUntil;
   d.pollEvent = Poll;
   d.waitEvent = Wait;
   d.getCursorPos = GetCursor;

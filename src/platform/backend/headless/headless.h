@@ -29,6 +29,11 @@ struct Config {
   std::string framesDir;    // empty: no frames
   uint32_t frameEvery = 0;  // 0: at start and at the end only
   bool audioDevice = true;  // false: playback reports no device
+  // Frames per second of a display whose time the clock keeps while a drawing is paced;
+  // 0: drawing goes as fast as it can, in no time.
+  int refreshRate = 0;
+  // Called after each present, for tests that look at every frame shown.
+  void (*presented)(backend::SurfaceId surface) = nullptr;
 };
 
 struct SoundRecord {

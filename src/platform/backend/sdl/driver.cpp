@@ -18,6 +18,8 @@ bool Install(std::string* reason) {
   d.raiseSurface = RaiseSurface;
   d.lowerSurface = LowerSurface;
   d.presentSurface = PresentSurface;
+  d.refreshRate = RefreshRate;
+  d.sleepUntil = SleepUntil;
   d.pollEvent = PollEvent;
   d.waitEvent = WaitEvent;
   d.getCursorPos = GetCursorPos;

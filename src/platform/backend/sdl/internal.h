@@ -114,6 +114,11 @@ void PrepareFramebuffer(SDL_Window* window);
 // Shows the whole window again from its framebuffer (after X lost what it showed).
 void Reshow(backend::SurfaceId id);
 
+// --- pace.cpp ---
+// Frames per second of the display (the fastest of several); 60 when it cannot be told.
+int RefreshRate();
+void SleepUntil(uint32_t deadline);
+
 // --- capture.cpp ---
 // Begins taking the desktop's image on a thread and a connection of its own, so that it is
 // ready by the time the layer asks; called once the display is known to open.
