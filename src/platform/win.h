@@ -1,6 +1,7 @@
 // The platform layer: everything the program calls, in namespace win.
 #pragma once
 
+#include "platform/commdlg/commdlg.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

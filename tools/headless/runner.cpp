@@ -171,7 +171,8 @@ int Main(const std::vector<std::string>& args) {
       if (!ParseUnsigned(v, 0xFFFFFFFFull, &n)) return Usage("bad duration " + v);
       config.runFor = static_cast<uint32_t>(n);
     } else if (a == "--frames") {
-      config.framesDir = v;
+      // The open-file dialog moves the working directory; the frames stay where asked.
+      config.framesDir = std::filesystem::absolute(v).string();
     } else if (a == "--every") {
       if (!ParseUnsigned(v, 0xFFFFFFFFull, &n)) return Usage("bad frame period " + v);
       config.frameEvery = static_cast<uint32_t>(n);
