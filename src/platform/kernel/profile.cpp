@@ -95,17 +95,22 @@ ReadResult ReadWhole(const std::string& path, std::string* text, struct stat* in
   }
   if (info) *info = st;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  char buf[8192];
+  // Read in place, in one call when the size holds; a file that grows meanwhile is read on.
+  size_t done = 0;
+  text->resize(static_cast<size_t>(st.st_size) + 1);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    if (done == text->size()) text->resize(text->size() * 2);
+    ssize_t n = read(fd, text->data() + done, text->size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
+      text->clear();
       return ReadResult::Failed;
     }
     if (n == 0) break;
-    text->append(buf, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  text->resize(done);
   close(fd);
   return ReadResult::Ok;
 }

@@ -1,0 +1,150 @@
+// A thousand writers killed with SIGKILL at random moments while they press the configuration
+// dialog's OK with three lists of 2000 entries and change the password: after every kill the
+// settings file holds one whole state, never a torn, empty or partial one, and the sections of
+// other programs are untouched.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "helpers/settings_states.h"
+#include "platform/kernel/profile_text.h"
+
+namespace fs = std::filesystem;
+using namespace settings_states;
+
+namespace {
+
+constexpr int kLanes = 8;
+constexpr int kKillsPerLane = 125;
+constexpr unsigned kSeed = 20261229;
+// Past the writer's first step (its OK, its write-back and the password's), so the kills fall
+// in every phase of it.
+constexpr int kLongestDelayUs = 120000;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Which state the file holds, or an explanation of what is wrong with it.
+bool WholeState(const std::string& text, std::string* why) {
+  using namespace win::profile;
+  if (text.empty()) return *why = "empty", false;
+  const std::string first = FirstFile();
+  if (text.rfind(first.substr(0, first.find("[ScreenSaver.Bildsvep]")), 0) != 0)
+    return *why = "the sections before the saver's changed", false;
+  Document doc = ParseDocument(text);
+  const std::string* other = FindValue(doc, "Other", "Key");
+  if (!other || *other != "value") return *why = "[Other] lost its key", false;
+  const std::string* password = FindValue(doc, kShared, "Password");
+  bool knownPassword = false;
+  for (int s = 0; s < kStates; ++s) knownPassword |= password && *password == StateOf(s).password;
+  if (!knownPassword) return *why = "the password is none that was written", false;
+  std::map<std::string, std::string> keys;
+  for (int i = doc.head; i >= 0; i = doc.lines[i].next) {
+    const Line& line = doc.lines[i];
+    if (!line.isKey || line.section < 0) continue;
+    const std::string& header = doc.lines[doc.sections[line.section].header].text;
+    if (header != std::string("[") + kSection + "]") continue;
+    std::string key = line.text.substr(0, line.text.find('='));
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!keys.emplace(key, line.value).second) return *why = "a key twice: " + key, false;
+  }
+  for (int s = 0; s < kStates; ++s)
+    if (keys == SectionKeys(StateOf(s))) return true;
+  return *why = "the saver's section is no state that was written (" +
+                std::to_string(keys.size()) + " keys)",
+         false;
+}
+
+struct LaneResult {
+  int kills = 0, inWriteBack = 0, bad = 0;
+  std::string firstProblem;
+};
+
+void RunLane(const std::string& dir, unsigned seed, LaneResult* result) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
+  const std::string writer = std::string(BILDSVEP_BUILD_DIR) + "/settings-writer";
+  const std::string file = dir + "/control.ini";
+  for (int k = 0; k < kKillsPerLane; ++k) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(dir.c_str()), nullptr};
+    pid_t child;
+    int spawned = posix_spawn(&child, writer.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+      close(out[0]);
+      result->firstProblem = "cannot start " + writer;
+      ++result->bad;
+      return;
+    }
+    char ready;
+    bool started = read(out[0], &ready, 1) == 1;
+    close(out[0]);
+    if (started) usleep(static_cast<useconds_t>(delay(random)));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ++result->kills;
+    if (fs::exists(file + ".tmp")) ++result->inWriteBack;
+    std::string why;
+    if (!WholeState(ReadAll(file), &why)) {
+      if (result->firstProblem.empty())
+        result->firstProblem = "kill " + std::to_string(k) + ": " + why;
+      ++result->bad;
+    }
+  }
+}
+
+TEST(ProfileKillTest, AThousandKilledWritersLeaveAWholeFileEachTime) {
+  char pattern[] = "/tmp/bildsvep-kills-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  std::vector<LaneResult> results(kLanes);
+  std::vector<std::thread> lanes;
+  for (int lane = 0; lane < kLanes; ++lane) {
+    std::string dir = root + "/lane" + std::to_string(lane);
+    fs::create_directories(dir);
+    std::ofstream(dir + "/control.ini", std::ios::binary) << FirstFile();
+    lanes.emplace_back(RunLane, dir, kSeed + lane, &results[lane]);
+  }
+  for (std::thread& t : lanes) t.join();
+  LaneResult total;
+  for (const LaneResult& r : results) {
+    total.kills += r.kills;
+    total.inWriteBack += r.inWriteBack;
+    total.bad += r.bad;
+    if (total.firstProblem.empty()) total.firstProblem = r.firstProblem;
+  }
+  RecordProperty("kills", total.kills);
+  RecordProperty("killed_in_write_back", total.inWriteBack);
+  std::printf("kills %d, of them inside a write-back %d, files not whole %d (seed %u)\n",
+              total.kills, total.inWriteBack, total.bad, kSeed);
+  EXPECT_EQ(total.kills, kLanes * kKillsPerLane);
+  EXPECT_EQ(total.bad, 0) << total.firstProblem;
+  // The kills must also have hit the moments that matter.
+  EXPECT_GT(total.inWriteBack, 0);
+  fs::remove_all(root);
+}
+
+}  // namespace
