@@ -283,6 +283,37 @@ TEST_F(ShowNow, AListOfOneEntryFillsEverySlotInsideTheScreenLatestOnTop) {
   }
 }
 
+TEST_F(ShowNow, APictureStaysAboveTheDialogWhenTheDialogIsActivatedAgain) {
+  PreviewRun s;
+  s.width = 320;
+  s.height = 240;
+  s.runFor = 7300;
+  s.entries = {Picture("bild.bmp", 200, 150)};
+  RECT dialog{};
+  s.actions = {Do(50, [&dialog](HWND preview) { GetWindowRect(preview, &dialog); })};
+  Result scout = RunPreview(s);
+  std::vector<Event> shown = scout.Named("preview-shown");
+  ASSERT_EQ(shown.size(), 1u);
+  const int x0 = static_cast<int>(shown[0].Int("x")), y0 = static_cast<int>(shown[0].Int("y"));
+  // A point of the dialog that the picture leaves free, and one that it covers.
+  POINT free{-1, -1};
+  for (int y = dialog.top + 1; y < dialog.bottom - 1 && free.x < 0; ++y)
+    for (int x = dialog.left + 1; x < dialog.right - 1 && free.x < 0; ++x)
+      if (x < x0 || y < y0) free = POINT{x, y};
+  ASSERT_GE(free.x, 0);
+  ASSERT_LT(x0 + 10, dialog.right);
+  ASSERT_LT(y0 + 10, dialog.bottom);
+  const long long t = shown[0].t;
+  s.script = {std::to_string(t + 300) + " focus-lost",
+              std::to_string(t + 400) + " click " + std::to_string(free.x) + " " +
+                  std::to_string(free.y)};
+  s.shotsAt = {static_cast<uint32_t>(t + 500)};
+  Result r = RunPreview(s);
+  ASSERT_EQ(r.shots.size(), 1u);
+  EXPECT_EQ(r.activeTexts[0], "Visa nu");
+  EXPECT_EQ(r.shots[0].Pixel(x0 + 10, y0 + 10), TestPictureColour(9, 9));
+}
+
 struct SizeCase {
   int pictureWidth, pictureHeight;
   int width, height;  // the part drawn

@@ -62,6 +62,11 @@ void BringToTop(HWND window) {
     InsertTopLevel(*it);
     RaiseSurfaceOf(*Find(*it));
   }
+  // A backend raises a surface over every other: the topmost windows go back above it, in
+  // their order, so that what is shown stays the order that clicks are aimed by.
+  if (IsTopmost(window)) return;
+  for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it)
+    if (Window* t = Find(*it); t && IsTopmost(*it) && (t->style & WS_VISIBLE)) RaiseSurfaceOf(*t);
 }
 
 void SendActivation(HWND window, bool active, HWND other) {

@@ -96,6 +96,27 @@ void TakeFocus(SDL_Window* window) {
   state.focusAskedAt = Ticks();
 }
 
+// Without a window manager SDL gives every window it shows the keyboard focus. A popup without
+// a caption never takes it: the focus goes back to the window that had it, and the focus events
+// on the way there are not passed on.
+void HandFocusBack(SDL_Window* shown, SDL_Window* focused) {
+  if (!focused || focused == shown) return;
+  Display* display = nullptr;
+  Window popup = XWindowOf(shown, &display);
+  Window back = XWindowOf(focused, &display);
+  if (!popup || !back) return;
+  Window now;
+  int revert;
+  XGetInputFocus(display, &now, &revert);
+  if (now != popup) return;
+  int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreError);
+  XSetInputFocus(display, back, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  state.focusAsked = SDL_GetWindowID(focused);
+  state.focusAskedAt = Ticks();
+}
+
 bool AnySurfaceVisible() {
   for (auto& [id, s] : state.surfaces)
     if (s.visible) return true;
@@ -303,7 +324,10 @@ void ShowSurface(backend::SurfaceId id, bool visible) {
   // The input is held before anything shows: a saver that cannot have it never covers the
   // screen.
   if (s->flags & backend::SurfaceGrab) GrabInput(id);
+  SDL_Window* focused = SDL_GetKeyboardFocus();
   SDL_ShowWindow(s->window);
+  if ((s->flags & backend::SurfacePopup) && !(s->flags & backend::SurfaceGrab))
+    HandFocusBack(s->window, focused);
   if (state.waitWanted && !state.waitCursor) ApplyWaitCursor();
   if (s->flags & backend::SurfaceGrab) {
     // The X server's own blanking (its idle timer, which may be what started the saver) would
