@@ -1,4 +1,5 @@
 // The sdl driver's table.
+#include "platform/backend/sdl/host_window.h"
 #include "platform/backend/sdl/internal.h"
 #include "platform/backend/sdl/sdl.h"
 
@@ -30,11 +31,34 @@ bool Install(std::string* reason) {
   d.ticks = Ticks;
   d.playPcm = PlayPcm;
   d.stopPcm = StopPcm;
+  if (Hosted()) {
+    if (!OpenHostWindow(reason)) {
+      CloseVideo();
+      return false;
+    }
+    // Nothing of the window is ours but its pixels: no placing, raising, grabbing or input.
+    d.screenSize = HostScreenSize;
+    d.captureDesktop = HostCaptureDesktop;
+    d.createSurface = HostCreateSurface;
+    d.destroySurface = HostDestroySurface;
+    d.moveSurface = nullptr;
+    d.showSurface = nullptr;
+    d.raiseSurface = nullptr;
+    d.lowerSurface = nullptr;
+    d.presentSurface = HostPresentSurface;
+    d.pollEvent = HostPollEvent;
+    d.waitEvent = HostWaitEvent;
+    d.setCursorPos = nullptr;
+    d.showCursor = nullptr;
+    d.waitCursor = nullptr;
+    d.grabInput = nullptr;
+  }
   backend::SetDriver(d);
   return true;
 }
 
 void Shutdown() {
+  if (Hosted()) CloseHostWindow();
   CloseVideo();
 }
 

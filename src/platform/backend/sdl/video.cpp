@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend/sdl/host_window.h"
 #include "platform/backend/sdl/internal.h"
 
 namespace win::sdl {
@@ -177,7 +178,7 @@ bool OpenVideo(std::string* reason) {
   int screen = DefaultScreen(state.x);
   ReserveLargeBlocks(
       static_cast<size_t>(DisplayWidth(state.x, screen)) * DisplayHeight(state.x, screen) * 4, 4);
-  StartCapture();
+  if (!Hosted()) StartCapture();  // a host window's desktop comes from the window
   // Without the x11 driver forced SDL would fall back silently to an off-screen one.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
