@@ -25,6 +25,7 @@ const win::StringResource kStrings[] = {
      "Inte tillräckligt minne för att starta hjälp.\n\n"
      "Avsluta en eller flera appilikationer för att frigöra minne och försök igen."},
     {1009, "control.hlp"},
+    {1033, "Bilder\n*.bmp;*.dib;*.rle\nBitmappar (*.bmp)\n*.bmp\nAlla Filer (*.*)\n*.*\n"},
     {1035, "Är du säker på att du vill ta bort alla filer från listan?"},
     {1036, "%s\n\nÄr du säker på att du vill ta bort filen från listan?"},
     {1038,
@@ -37,6 +38,7 @@ const win::StringResource kStrings[] = {
     {1043, "%s\n\nFilen finns ej på en fast disk.\n\nDen kommer ej att läggas till listan."},
     {1044, "ActiveList"},
     {1045, "Fade"},
+    {1047, "Du har inte valt någon enhet."},
     {1048, "%s\n\nFilen finns redan i listan.\n\nDen kommer ej att läggas till listan."},
     {1049, "Fillista %d"},
     {1050, "Darken"},

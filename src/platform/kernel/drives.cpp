@@ -329,7 +329,31 @@ std::string ResolvedPath(const std::string& path) {
   }
 }
 
+bool FakeVolumeId(const std::string& path, DWORD* id) {
+  if (!fakeTableInUse) return false;
+  std::vector<std::string> points;
+  for (const FakeFileSystem& f : fakeTable) points.push_back(f.path);
+  std::string resolved = RealPath(path);
+  int at = resolved.empty() ? -1 : HoldingFileSystem(points, resolved);
+  *id = static_cast<DWORD>(at + 1);
+  return true;
+}
+
+DWORD VolumeIdOfDevice(uint64_t device) {
+  // Never 0, which stands for no file system.
+  DWORD id = static_cast<DWORD>(device ^ (device >> 32));
+  return id ? id : 0x80000000u;
+}
+
 }  // namespace mounts
+
+DWORD GetVolumeId(const std::string& path) {
+  DWORD fake = 0;
+  if (mounts::FakeVolumeId(path, &fake)) return fake;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return mounts::VolumeIdOfDevice(static_cast<uint64_t>(st.st_dev));
+}
 
 UINT GetDriveType(const char* path) {
   if (!path || !*path) return DRIVE_NO_ROOT_DIR;

@@ -33,6 +33,9 @@ int LoadString(HINSTANCE instance, UINT id, std::string& out, int bufferSize);
 // Compares without regard to case (ASCII and Latin-1 letters); <0, 0, >0.
 int lstrcmpi(const std::string& a, const std::string& b);
 int lstrcmp(const std::string& a, const std::string& b);
+// Whether a file name matches a pattern of "*" (any characters) and "?" (one character),
+// without regard to case; "NAME.*" also matches NAME without an extension, so "*.*" matches all.
+bool MatchesWildcard(const std::string& name, const std::string& pattern);
 // Number of characters (not bytes) of UTF-8 text.
 int Utf8Length(const std::string& text);
 // The first `count` characters of UTF-8 text.
@@ -154,5 +157,45 @@ struct DriveRoot {
 std::vector<DriveRoot> GetSearchableRoots();
 // "<mount point> (<label>)"; "/media/x ()" without a label.
 std::string DriveRootText(const DriveRoot& root);
+// A number that tells the file system of an existing path from every other one; 0 when the
+// path cannot be looked at (or, with a fake table, no file system holds it).
+DWORD GetVolumeId(const std::string& path);
+
+// --- the working directory ---
+// Empty when it cannot be told (it was removed, or its path is too long).
+std::string GetCurrentDirectory();
+BOOL SetCurrentDirectory(const std::string& path);
+
+// --- find-first/find-next over a directory ---
+// Attributes: read-only = no write permission; hidden = the name starts with "."; system =
+// neither a regular file nor a directory (links, devices, pipes, sockets), never listed; there
+// are no volume labels.
+constexpr UINT A_NORMAL = 0x00;
+constexpr UINT A_RDONLY = 0x01;
+constexpr UINT A_HIDDEN = 0x02;
+constexpr UINT A_SYSTEM = 0x04;
+constexpr UINT A_VOLID = 0x08;
+constexpr UINT A_SUBDIR = 0x10;
+constexpr UINT A_ARCH = 0x20;
+
+struct FindData {
+  std::string name;  // the entry's name, as the file system has it
+  BYTE attrib = 0;   // A_ bits
+  DWORD size = 0;    // bytes, at most 0xFFFFFFFF
+  DWORD volume = 0;  // GetVolumeId of the entry
+  int listing = 0;   // the open listing, 0 when none
+};
+constexpr UINT FIND_NO_MORE_FILES = 18;
+constexpr UINT FIND_PATH_NOT_FOUND = 3;
+// Lists the entries of the directory of `pattern` ("DIR/NAME-PATTERN", wildcards in the last
+// part only) whose names match, in the file system's order: regular files always, directories
+// with A_SUBDIR in `attributes`, hidden entries with A_HIDDEN; "." and ".." never. Links are
+// never followed. 0 with the first entry in `data`; otherwise FIND_PATH_NOT_FOUND (the directory
+// cannot be opened) or FIND_NO_MORE_FILES, and nothing stays open.
+UINT FindFirst(const std::string& pattern, UINT attributes, FindData* data);
+// 0 with the next entry; FIND_NO_MORE_FILES at the end, when the listing is closed.
+UINT FindNext(FindData* data);
+// Closes a listing that is left before its end; harmless when it is closed already.
+void FindClose(FindData* data);
 
 }  // namespace win

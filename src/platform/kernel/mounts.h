@@ -48,4 +48,10 @@ int HoldingFileSystem(const std::vector<std::string>& mountPoints, const std::st
 // nearest existing parent. Empty when nothing of it can be resolved.
 std::string ResolvedPath(const std::string& path);
 
+// With a fake table in use: true, and in *id the number of the fake file system that holds the
+// path (0 when none). False when the machine's own file systems are in use.
+bool FakeVolumeId(const std::string& path, DWORD* id);
+// The volume number of a device number.
+DWORD VolumeIdOfDevice(uint64_t device);
+
 }  // namespace win::mounts

@@ -111,3 +111,49 @@ int LoadString(HINSTANCE instance, UINT id, std::string& out, int bufferSize) {
 }
 
 }  // namespace win
+
+namespace win {
+namespace {
+
+bool MatchFrom(const std::vector<uint32_t>& name, size_t n, const std::vector<uint32_t>& pattern,
+               size_t p) {
+  // Iterative with one back-up point for the last "*": linear for the patterns people write.
+  size_t starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++n, ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<uint32_t> FoldedCodePoints(const std::string& text) {
+  std::vector<uint32_t> out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) out.push_back(FoldUpper(NextCodePoint(text, i)));
+  return out;
+}
+
+}  // namespace
+
+bool MatchesWildcard(const std::string& name, const std::string& pattern) {
+  std::vector<uint32_t> n = FoldedCodePoints(name), p = FoldedCodePoints(pattern);
+  if (MatchFrom(n, 0, p, 0)) return true;
+  // A name without an extension matches "NAME.*", so "*.*" matches every name.
+  if (p.size() >= 2 && p[p.size() - 1] == '*' && p[p.size() - 2] == '.') {
+    p.resize(p.size() - 2);
+    return MatchFrom(n, 0, p, 0);
+  }
+  return false;
+}
+
+}  // namespace win

@@ -86,6 +86,9 @@ HWND ActiveWindow();
 void InvalidateAll(HWND window, bool erase);
 bool FindWindowToPaint(HWND filter, HWND* window);
 void PresentDirtySurfaces();
+// Whether a busy program's look at the queue may paint and present now: a refresh of the
+// screen has passed since the last present (always, when the backend sets no rate).
+bool RefreshDue();
 RECT NonClientInsets(DWORD style, DWORD exStyle);
 void DrawNonClient(HWND window);
 // The system-menu box in window coordinates (empty without a system menu).

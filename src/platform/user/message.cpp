@@ -23,7 +23,7 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
 }
 
 // Takes the next message without waiting; false when there is none.
-bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool paint) {
   // The message before is done: its settings writes reach the disk together, so a kill loses
   // at most those of the message being handled.
   internal::WriteBackSettingsFiles();
@@ -37,7 +37,7 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
   }
   bool wantsPaint = (first == 0 && last == 0) || (WM_PAINT >= first && WM_PAINT <= last);
   HWND paintWindow;
-  if (wantsPaint && FindWindowToPaint(filter, &paintWindow)) {
+  if (paint && wantsPaint && FindWindowToPaint(filter, &paintWindow)) {
     *msg = MSG{paintWindow, WM_PAINT, 0, 0, GetTickCount(), {}};
     return true;
   }
@@ -92,15 +92,18 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
-  if (user::Take(msg, window, first, last, (remove & PM_REMOVE) != 0)) return TRUE;
-  user::PresentDirtySurfaces();
+  // A loop that looks at the queue between pieces of work paints and presents at most once per
+  // refresh of the screen: more would only cost time.
+  const bool due = user::RefreshDue();
+  if (user::Take(msg, window, first, last, (remove & PM_REMOVE) != 0, due)) return TRUE;
+  if (due) user::PresentDirtySurfaces();
   return FALSE;
 }
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   if (!msg) return FALSE;
   for (;;) {
-    if (user::Take(msg, window, first, last, true)) return msg->message != WM_QUIT;
+    if (user::Take(msg, window, first, last, true, true)) return msg->message != WM_QUIT;
     // Idle: everything drawn so far reaches the screen together, then wait.
     user::PresentDirtySurfaces();
     uint32_t deadline = 0;

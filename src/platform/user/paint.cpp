@@ -3,6 +3,7 @@
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/text.h"
+#include "platform/internal/live.h"
 #include "platform/user/internal.h"
 
 namespace win::user {
@@ -73,7 +74,20 @@ bool FindWindowToPaint(HWND filter, HWND* window) {
   return false;
 }
 
+namespace {
+uint32_t lastPresent = 0;
+bool presented = false;
+}  // namespace
+
+bool RefreshDue() {
+  int rate = backend::CurrentDriver().refreshRate();
+  if (rate <= 0 || !presented) return true;
+  return internal::NowTicks() - lastPresent >= static_cast<uint32_t>(1000 / rate);
+}
+
 void PresentDirtySurfaces() {
+  lastPresent = internal::NowTicks();
+  presented = true;
   ComposeHostedSurfaces();
   for (HWND top : TopLevelWindows()) {
     Window* w = Find(top);
