@@ -30,6 +30,7 @@ constexpr std::string_view kFailable[] = {
     "CreatePen",
     "CreateSolidBrush",
     "CreateWindowEx",
+    "FindFirst",
     "GetDC",
     "GlobalAlloc",
     "GlobalLock",
