@@ -15,9 +15,9 @@ enum class EventType : uint8_t {
   KeyUp,       // vk
   Text,        // text: one UTF-8 character; modifiers
   MouseMove,   // x, y (screen)
-  ButtonDown,  // x, y, button, clicks
+  ButtonDown,  // x, y, button (the layer counts double clicks itself)
   ButtonUp,    // x, y, button
-  Close,       // surface: the user asked to close it
+  Close,       // surface: the user (or a window manager) asked to close it
   Moved,       // surface, x, y (screen): the window system put it there (a window manager)
   FocusGained,
   FocusLost,
@@ -36,7 +36,6 @@ struct Event {
   uint32_t vk = 0;
   uint8_t modifiers = 0;
   uint8_t button = 0;
-  uint8_t clicks = 0;
   bool repeat = false;
   int32_t x = 0;
   int32_t y = 0;

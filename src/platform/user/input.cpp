@@ -1,4 +1,6 @@
 // Backend events become the window manager's messages.
+#include <cstdlib>
+
 #include "platform/backend/driver.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
@@ -16,6 +18,15 @@ bool buttonDown[4] = {};
 // A caption being dragged: the window and where the pointer took hold of it.
 HWND dragWindow;
 POINT dragOffset;
+
+// The last press that may begin a double click.
+struct LastPress {
+  bool pending = false;
+  HWND window;
+  uint8_t button = 0;
+  DWORD time = 0;
+  POINT at{0, 0};
+} lastPress;
 
 HWND WindowOfSurface(backend::SurfaceId id) {
   for (HWND h : TopLevelWindows())
@@ -144,6 +155,25 @@ bool NonClientButton(HWND top, POINT p, bool down, int clicks) {
   return true;
 }
 
+// 2 when this press makes a double click with the one before: the same button on the same
+// window, within the double-click time and a small rectangle around the first press. The press
+// after a double click begins anew.
+int CountClicks(const backend::Event& e, HWND window) {
+  DWORD now = GetTickCount();
+  const int halfWidth = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+  const int halfHeight = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  bool twice = lastPress.pending && lastPress.window == window && lastPress.button == e.button &&
+               now - lastPress.time <= GetDoubleClickTime() &&
+               std::abs(e.x - lastPress.at.x) <= halfWidth &&
+               std::abs(e.y - lastPress.at.y) <= halfHeight;
+  if (twice) {
+    lastPress.pending = false;
+    return 2;
+  }
+  lastPress = LastPress{true, window, e.button, now, POINT{e.x, e.y}};
+  return 1;
+}
+
 // Alt without Control: Alt with Control is AltGr, whose keys and characters are plain ones.
 bool AltAlone(const backend::Event& e) {
   return (e.modifiers & backend::ModAlt) && !(e.modifiers & backend::ModControl);
@@ -207,10 +237,13 @@ void Handle(const backend::Event& e) {
         break;
       }
       HWND w = capture && IsWindow(capture) ? capture : MouseTarget(POINT{e.x, e.y});
+      int clicks =
+          down ? CountClicks(e, capture && IsWindow(capture) ? capture : WindowAt(POINT{e.x, e.y}))
+               : 1;
       if (!capture || !IsWindow(capture)) {
         HWND top = TopLevelOf(WindowAt(POINT{e.x, e.y}));
         if (top && e.button == backend::ButtonLeft &&
-            NonClientButton(top, POINT{e.x, e.y}, down, e.clicks))
+            NonClientButton(top, POINT{e.x, e.y}, down, clicks))
           break;
         if (down && top && !IsWindowEnabled(top)) {
           if (HWND popup = EnabledOwnedPopup(top)) Activate(popup, true);
@@ -223,7 +256,7 @@ void Handle(const backend::Event& e) {
                                                       : WM_LBUTTONDOWN;
       UINT msg = down ? base : base + 1;
       Window* top = Find(TopLevelOf(w));
-      if (down && e.clicks >= 2 && top && (Find(w)->classStyle & CS_DBLCLKS)) msg = base + 2;
+      if (down && clicks >= 2 && top && (Find(w)->classStyle & CS_DBLCLKS)) msg = base + 2;
       if (down) {
         SendMessage(w, WM_SETCURSOR, w.value, HTCLIENT | (static_cast<LPARAM>(msg) << 16));
         // A window that answers MA_NOACTIVATE (a dropped list) takes the click unactivated.
@@ -237,7 +270,15 @@ void Handle(const backend::Event& e) {
       break;
     }
     case EventType::Close:
-      if (HWND w = WindowOfSurface(e.surface)) Post(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (HWND w = WindowOfSurface(e.surface)) {
+        // A window disabled under a dialog cannot be closed from outside either: the dialog
+        // it waits for comes forward instead, as for a click.
+        if (!IsEnabledChain(w)) {
+          if (HWND popup = EnabledOwnedPopup(w)) Activate(popup, true);
+          break;
+        }
+        Post(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
       break;
     case EventType::FocusGained:
       if (HWND w = WindowOfSurface(e.surface)) {
@@ -269,6 +310,7 @@ HWND CaptureWindow() {
 void ResetInput() {
   capture = HWND();
   dragWindow = HWND();
+  lastPress = LastPress{};
   modifiers = 0;
   sessionEnding = false;
   for (bool& b : buttonDown) b = false;
@@ -317,6 +359,10 @@ int16_t GetKeyState(int vk) {
 
 BOOL MessageBeep(UINT) {
   return TRUE;
+}
+
+UINT GetDoubleClickTime() {
+  return 500;
 }
 
 }  // namespace win

@@ -102,6 +102,8 @@ HWND GetCapture();
 // The high bit is set while the key is down (as the last input event left it).
 int16_t GetKeyState(int virtualKey);
 BOOL MessageBeep(UINT type);
+// Milliseconds within which a second press makes a double click.
+UINT GetDoubleClickTime();
 
 // --- the system menu: only its Close item has a state here ---
 constexpr UINT MF_BYCOMMAND = 0x0000;

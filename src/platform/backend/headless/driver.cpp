@@ -173,11 +173,23 @@ void SleepUntil(uint32_t deadline) {
   AdvanceTo(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(s.elapsed) + until, end)));
 }
 
+// The shown surface on top at a point of the screen, 0 for none.
+backend::SurfaceId SurfaceAt(int x, int y) {
+  for (backend::SurfaceId id : s.order) {
+    const SurfaceState& st = s.surfaces[id];
+    if (st.visible && x >= st.x && x < st.x + st.width && y >= st.y && y < st.y + st.height)
+      return id;
+  }
+  return 0;
+}
+
 bool Poll(backend::Event* e) {
   DeliverDueInput();
   if (s.pending.empty()) return false;
   *e = s.pending.front();
   s.pending.pop_front();
+  // A scripted Close names its window by a point on it.
+  if (e->type == backend::EventType::Close && !e->surface) e->surface = SurfaceAt(e->x, e->y);
   // The pointer is where the script put it by the time its event is read.
   if (e->type == backend::EventType::MouseMove || e->type == backend::EventType::ButtonDown ||
       e->type == backend::EventType::ButtonUp) {

@@ -57,7 +57,9 @@ bool CursorVisible();
 bool WaitCursorShown();
 backend::SurfaceId GrabbedSurface();
 // Parses one line of an input script: "MS key NAME", "MS text UTF-8", "MS move X Y",
-// "MS click X Y [left|right|middle]", "MS focus-lost", "MS focus-gained". Appends its events; false
+// "MS click X Y [left|right|middle]" (with held modifiers: "shift+left"), "MS close X Y" (a window manager's Close for the window
+// at X Y), "MS focus-lost", "MS focus-gained"; "MS key alt+ö" types a letter outside ASCII with
+// its modifiers. Two clicks within the double-click time make a double click. Appends its events; false
 // with a reason when malformed.
 bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std::string* error);
 // A virtual-key code for a key name ("Escape", "F1", "a", "alt+F4", "0x41"); 0 when unknown.

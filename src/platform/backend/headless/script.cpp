@@ -29,10 +29,36 @@ constexpr NamedKey kKeys[] = {
     {"pause", VK_PAUSE},     {"capslock", VK_CAPITAL},
 };
 
+constexpr uint32_t kOemKey = 0xC0;  // a key of the punctuation row
+
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return s;
+}
+
+// "key alt+ö": a letter outside ASCII has no key code of its own here; it comes as the key of
+// the keyboard's punctuation row that types it, with its character and the modifiers.
+bool TypesCharacter(const std::string& name, std::vector<ScriptEvent>* out, uint32_t at) {
+  size_t plus = name.rfind('+');
+  std::string prefix = plus == std::string::npos ? "" : name.substr(0, plus + 1);
+  std::string character = plus == std::string::npos ? name : name.substr(plus + 1);
+  unsigned char c = character.empty() ? 0 : static_cast<unsigned char>(character[0]);
+  size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+  if (length == 0 || character.size() != length) return false;
+  backend::Event e;
+  if (!prefix.empty() && !KeyCodeFromName(prefix + "a", &e.modifiers)) return false;
+  e.vk = kOemKey;
+  e.type = backend::EventType::KeyDown;
+  out->push_back({at, e});
+  backend::Event t = e;
+  t.type = backend::EventType::Text;
+  t.vk = 0;
+  character.copy(t.text, length);
+  out->push_back({at, t});
+  e.type = backend::EventType::KeyUp;
+  out->push_back({at, e});
+  return true;
 }
 
 }  // namespace
@@ -87,6 +113,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std
   if (kind == "key") {
     std::string name;
     in >> name;
+    if (TypesCharacter(name, out, at)) return true;
     e.vk = KeyCodeFromName(name, &e.modifiers);
     if (!e.vk) {
       *error = "unknown key: " + name;
@@ -126,6 +153,14 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std
     }
     std::string button = "left";
     in >> button;
+    // "shift+left", "ctrl+left": the modifiers held with the click.
+    if (size_t plus = button.rfind('+'); plus != std::string::npos) {
+      if (!KeyCodeFromName(button.substr(0, plus + 1) + "a", &e.modifiers)) {
+        *error = "unknown modifier: " + button;
+        return false;
+      }
+      button = button.substr(plus + 1);
+    }
     e.button = button == "right"    ? backend::ButtonRight
                : button == "middle" ? backend::ButtonMiddle
                                     : backend::ButtonLeft;
@@ -133,11 +168,20 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptEvent>* out, std
       *error = "unknown button: " + button;
       return false;
     }
-    e.clicks = 1;
     // The pointer is placed at X Y with the press, without a movement of its own.
     e.type = backend::EventType::ButtonDown;
     out->push_back({static_cast<uint32_t>(at), e});
     e.type = backend::EventType::ButtonUp;
+    out->push_back({static_cast<uint32_t>(at), e});
+    return true;
+  }
+  if (kind == "close") {
+    // The window manager's Close for the window shown at X Y.
+    if (!(in >> e.x >> e.y)) {
+      *error = "expected X Y: " + line;
+      return false;
+    }
+    e.type = backend::EventType::Close;
     out->push_back({static_cast<uint32_t>(at), e});
     return true;
   }

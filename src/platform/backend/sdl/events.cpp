@@ -228,7 +228,6 @@ void Translate(const SDL_Event& ev) {
       e.type = b.type == SDL_MOUSEBUTTONDOWN ? backend::EventType::ButtonDown
                                              : backend::EventType::ButtonUp;
       e.surface = SurfaceOfWindow(b.windowID);
-      e.clicks = b.clicks;
       ToScreen(e.surface, b.x, b.y, &e.x, &e.y);
       e.modifiers = Modifiers(SDL_GetModState());
       Push(e);
