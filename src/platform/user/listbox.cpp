@@ -31,6 +31,7 @@ struct ListState {
   bool barTracking = false;
   ScrollPart barPart = kNoPart;
   int barGrab = 0;
+  bool insertedOutOfOrder = false;  // LB_INSERTSTRING put an entry where it chose
 };
 std::map<uint32_t, ListState> lists;
 
@@ -164,12 +165,20 @@ int InsertAt(HWND w, int index, const char* text) {
   return index;
 }
 
+// After the entries that compare equal, as a list filled one entry at a time keeps them. A
+// binary search: a picture list of thousands is filled at the dialog's opening.
 int SortedIndex(HWND w, const char* text) {
   ListState& s = State(w);
   std::string t = text ? text : "";
-  int i = 0;
-  while (i < Count(w) && lstrcmpi(s.items[i].text, t) <= 0) ++i;
-  return i;
+  auto at = std::upper_bound(s.items.begin(), s.items.end(), t, [](const std::string& v, const Item& item) {
+    return lstrcmpi(v, item.text) < 0;
+  });
+  return static_cast<int>(at - s.items.begin());
+}
+
+// Whether the entries stand in the order of the sort: each added by LB_ADDSTRING to a sorted box.
+bool InSortOrder(HWND w) {
+  return (Style(w) & LBS_SORT) && !State(w).insertedOutOfOrder;
 }
 
 LRESULT Delete(HWND w, int index) {
@@ -194,6 +203,15 @@ LRESULT Find(HWND w, WPARAM start, LPARAM text, bool exact) {
   int from = static_cast<int>(static_cast<intptr_t>(start));
   int n = Count(w);
   if (from < -1 || from >= n) from = -1;
+  if (exact && InSortOrder(w)) {
+    // Equal entries stand together: the first of them after `from`, else the first of all.
+    auto less = [](const Item& item, const std::string& v) { return lstrcmpi(item.text, v) < 0; };
+    int first = static_cast<int>(std::lower_bound(s.items.begin(), s.items.end(), t, less) -
+                                 s.items.begin());
+    if (first >= n || lstrcmpi(s.items[first].text, t) != 0) return LB_ERR;
+    if (from >= first && from + 1 < n && lstrcmpi(s.items[from + 1].text, t) == 0) return from + 1;
+    return first;
+  }
   for (int k = 1; k <= n; ++k) {
     int i = (from + k) % n;
     const std::string& item = s.items[i].text;
@@ -459,11 +477,13 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       return InsertAt(w, (Style(w) & LBS_SORT) ? SortedIndex(w, text) : Count(w), text);
     }
     case LB_INSERTSTRING:
+      if (Count(w) > 0) s.insertedOutOfOrder = true;
       return InsertAt(w, static_cast<int>(static_cast<intptr_t>(wParam)),
                       reinterpret_cast<const char*>(lParam));
     case LB_DELETESTRING: return Delete(w, static_cast<int>(wParam));
     case LB_RESETCONTENT:
       s.items.clear();
+      s.insertedOutOfOrder = false;
       s.top = s.caret = s.anchor = 0;
       s.current = -1;
       Redraw(w);
