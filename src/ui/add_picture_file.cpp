@@ -40,8 +40,11 @@ void AddPictureFile(HWND dialog, const std::string& path) {
     PictureMessage(dialog, kNotAPictureMessage, path, MB_OK | MB_ICONHAND);
     return;
   }
-  // TODO(drives): refuse a file on a removable drive with message 1043 once GetDriveType exists.
-  (void)kNotOnAFixedDiskMessage;
+  // A list entry must still be there when the saver runs; network and unknown kinds count.
+  if (GetDriveType(path.c_str()) == DRIVE_REMOVABLE) {
+    PictureMessage(dialog, kNotOnAFixedDiskMessage, path, MB_OK | MB_ICONHAND);
+    return;
+  }
   HWND listBox = CurrentListBox(dialog);
   if (SendMessage(listBox, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                   reinterpret_cast<LPARAM>(path.c_str())) != LB_ERR) {
