@@ -119,6 +119,8 @@ void OnOk(HWND dialog) {
   for (uint16_t list = 1; list <= kListCount; ++list)
     written &= WritePictureList(dialog, list);
   write(KeyName(kActiveListKey), currentList);
+  // Written back now, so that a file that cannot be replaced is known before the dialog goes.
+  written &= WritePrivateProfileString(nullptr, nullptr, nullptr, settingsFile) != FALSE;
   // Closing as if saved would lose the user's work without a word: say so and stay open.
   if (!written) {
     PictureMessage(dialog, kNotSavedMessage, "", MB_OK | MB_ICONHAND);

@@ -311,3 +311,24 @@ TEST_F(ConfigDialogRun, F1AsksForNoHelpThatExists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file that cannot be replaced is said at OK, and the dialog stays for another try.
+TEST_F(ConfigDialogRun, OkThatCannotSaveSaysSoAndStaysOpen) {
+  std::string ini = Section("NumFade=8\n");
+  ConfigRun r = Run(ini, "100 key alt+o\n200 " + Ok() + "\n300 key return\n400 " + Ok() + "\n",
+                    {"--fail", "WritePrivateProfileString:1"});
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0].text,
+            "Inställningarna kunde inte sparas.\n\nKontrollera att inställningsfilen går att "
+            "skriva och försök igen.");
+  EXPECT_EQ(r.boxes[0].type, 0x10);
+  auto expected = DefaultOptions();
+  expected["Fade"] = "0";
+  expected["NumFade"] = "8";
+  EXPECT_EQ(Keys(r.after), expected) << "the second OK wrote everything";
+}
+
+}  // namespace

@@ -278,7 +278,7 @@ TEST_F(ConfigDialogProbe, EveryControlAnswersItsMnemonic) {
   std::string a = Picture("a.bmp");
   Run("[ScreenSaver.Bildsvep]\nPWProtected=1\n" + OneList({a}).substr(23),
       {"110 key alt+f",   "210 key space",   "310 key alt+l",  "410 key alt+ö",
-       "510 key alt+i",   "610 key alt+a",   "710 key alt+t",  "760 key alt+n",
+       "510 key alt+i",   "610 key alt+a",   "660 key escape", "710 key alt+t",  "760 key alt+n",
        "810 key alt+o",   "860 key space",   "910 key alt+n",  "1010 key alt+m", "1110 key alt+p",
        "1210 key alt+v",  "1260 key escape", "1310 key alt+l", "1410 key alt+l",
        "1510 key alt+o",  "1560 key return", "1610 key alt+h", "1710 key escape"});
@@ -287,7 +287,8 @@ TEST_F(ConfigDialogProbe, EveryControlAnswersItsMnemonic) {
   EXPECT_EQ(At(350).focus, 1005);
   EXPECT_EQ(At(450).focus, 1009);
   EXPECT_EQ(At(550).focus, 1007);
-  EXPECT_EQ(At(650).focus, 300);
+  EXPECT_EQ(At(650).activeCaption, "Visa nu");
+  EXPECT_EQ(At(700).focus, 300);
   EXPECT_EQ(At(750).activeCaption, "Bildsvep");  // the question of Remove
   EXPECT_EQ(At(800).focus, 1006);
   EXPECT_EQ(At(850).focus, 1010);
