@@ -156,7 +156,7 @@ void Present(backend::SurfaceId id, const uint32_t* pixels, int stride, int w, i
                 pixels + static_cast<size_t>(y) * stride + x1,
                 st.shown.begin() + static_cast<size_t>(y) * w + x0);
   }
-  if (s.config.presented) s.config.presented(id);
+  if (s.config.presented) s.config.presented(id, st.shown.data(), w, h);
 }
 
 int RefreshRate() {

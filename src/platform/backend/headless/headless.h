@@ -32,8 +32,10 @@ struct Config {
   // Frames per second of a display whose time the clock keeps while a drawing is paced;
   // 0: drawing goes as fast as it can, in no time.
   int refreshRate = 0;
-  // Called after each present, for tests that look at every frame shown.
-  void (*presented)(backend::SurfaceId surface) = nullptr;
+  // Called after each present with what the surface shows now, for tests that look at every
+  // frame shown.
+  void (*presented)(backend::SurfaceId surface, const uint32_t* shown, int width,
+                    int height) = nullptr;
 };
 
 struct SoundRecord {
