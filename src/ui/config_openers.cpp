@@ -1,15 +1,31 @@
 // The dialogs that the configuration dialog's buttons open, one routine each, so that each is
 // wired where it is built. Those not built yet do nothing, and say so in the trace.
+#include <string>
+#include <vector>
+
 #include "platform/seams.h"
+#include "ui/config_dialog.h"
 #include "ui/config_internal.h"
 #include "ui/show_now.h"
 
 using namespace win;
 
-// "&Lägg till...": the add-pictures dialog, then AddPictureFile for each path it returns.
-void OnAddPictures(HWND dialog) {
+// The add-pictures dialog: the full paths of the files chosen, in their order; false when it
+// was cancelled or failed.
+bool ChoosePictureFiles(HWND dialog, std::vector<std::string>* paths) {
   (void)dialog;
+  (void)paths;
   seam::TraceEvent("config-command").Str("command", "add").Emit();
+  return false;
+}
+
+// "&Lägg till...": the files chosen go into the current list, selected in place of what was.
+void OnAddPictures(HWND dialog) {
+  std::vector<std::string> paths;
+  if (!ChoosePictureFiles(dialog, &paths)) return;
+  SendMessage(CurrentListBox(dialog), LB_SETSEL, FALSE, -1);
+  for (const std::string& path : paths) AddPictureFile(dialog, path);
+  RefreshListButtons(dialog);
 }
 
 // "S&ök bilder...": the search criteria, then the search into the current list.
