@@ -475,3 +475,37 @@ TEST_F(ConfigDialogProbe, TheAboutBoxClosesByEnterEscAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// Five lines that fit the box the template gives them, each within its width.
+TEST(AboutBox, TheMakingTextHasFiveLinesThatFit) {
+  testing_support::StartHeadless();
+  HWND about = CreateDialog(HINSTANCE(1), 2006, HWND(), [](HWND, UINT m, WPARAM, LPARAM) -> BOOL {
+    return m == WM_INITDIALOG;
+  });
+  ASSERT_TRUE(about);
+  const DialogTemplate* t = FindDialogTemplate(2006);
+  const DialogItem& item = t->items[1];
+  std::string text = item.text;
+  EXPECT_EQ(text, "Bildsvep\ngjord 2026\nav\nBildsveps utvecklare\nför Linux");
+  RECT box{item.x, item.y, item.x + item.cx, item.y + item.cy};
+  MapDialogRect(about, &box);
+  HDC dc = GetDC(about);
+  HGDIOBJ old = SelectObject(dc, HandleFromParam<HFONT>(SendMessage(about, WM_GETFONT, 0, 0)));
+  std::istringstream lines(text);
+  int count = 0, height = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    SIZE size;
+    GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    EXPECT_LE(size.cx, box.right - box.left) << line;
+    height += size.cy;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(about, dc);
+  DestroyWindow(about);
+  EXPECT_EQ(count, 5);
+  EXPECT_LE(height, box.bottom - box.top);
+}
+
+}  // namespace
