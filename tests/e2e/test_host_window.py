@@ -3,7 +3,8 @@ the root window, `-window-id ID` inside a window the test made (and nowhere else
 XSCREENSAVER_WINDOW in the environment inside that window. The desktop comes from the
 screenshot the daemon left on the window (a pixmap in _SCREENSAVER_SCREENSHOT), else from the
 window's own contents. SIGTERM and SIGINT end it with status 0, and so does the window's destruction; a window that does not exist is
-refused in one line with status 1; a preview pane a few hundred pixels wide shows tiles too."""
+refused in one line with status 1; a preview pane a few hundred pixels wide shows tiles too, or stays black where its size gives
+no grid."""
 
 import ctypes
 import os
@@ -27,7 +28,13 @@ _x.XFillRectangle.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, 
 _x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
                                ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 _x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                             ctypes.c_int, ctypes.c_ulong]
+_x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                            ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                            ctypes.c_ulong]
 XA_PIXMAP = 20
+GRAB_SUCCESS, GRAB_ASYNC = 0, 1
 PANE = (100, 80, 400, 300)
 GREEN = xs.rgb(0, 128, 0)
 
@@ -101,6 +108,11 @@ class HostWindow(unittest.TestCase):
     def test_the_daemons_screenshot_is_the_desktop_cut_into_tiles(self):
         with xs.Session(640, 480) as s:
             xs.standard_desktop(640, 480).draw(s.x)
+            # The daemon holds keyboard and pointer while its programs play: none is needed.
+            self.assertEqual(_x.XGrabKeyboard(s.x.dpy, s.x.root, 0, GRAB_ASYNC, GRAB_ASYNC, 0),
+                             GRAB_SUCCESS)
+            self.assertEqual(_x.XGrabPointer(s.x.dpy, s.x.root, 0, 0, GRAB_ASYNC, GRAB_ASYNC, 0,
+                                             0, 0), GRAB_SUCCESS)
             win = s.x.window(*PANE, xs.rgb(0, 0, 0))
             shot = leave_screenshot(s.x, win, 640, 480)
             s.env["XSCREENSAVER_WINDOW"] = hex(win)
@@ -114,6 +126,17 @@ class HostWindow(unittest.TestCase):
             win = s.x.window(*pane, GREEN)
             p = s.start([xs.BINARY, "-window-id", hex(win)])
             self.tiles_in(s, pane, [GREEN] * (pane[2] * pane[3]))
+            self.ends_on(p, signal.SIGTERM)
+
+    def test_a_pane_whose_width_gives_no_grid_stays_black(self):
+        # 458 = 2 x 229: no cell width between a twentieth and a tenth of it divides it.
+        with xs.Session(640, 480) as s:
+            pane = (20, 20, 458, 300)
+            win = s.x.window(*pane, GREEN)
+            p = s.start([xs.BINARY, "-window-id", hex(win)])
+            xs.wait_until(lambda: set(s.x.screenshot(*pane).pixels) == {0}, 5, "a black pane")
+            time.sleep(0.5)
+            self.assertEqual(set(s.x.screenshot(*pane).pixels), {0}, "the pane stays black")
             self.ends_on(p, signal.SIGTERM)
 
     def test_the_window_destroyed_ends_it(self):
