@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,8 +40,22 @@ bool trapped = false;
 
 void AskEnd(int) { endAsked = 1; }
 
-int Trap(Display*, XErrorEvent*) {
-  trapped = true;
+bool quiet = false;
+
+// The one handler while playing in a host window: errors of a request made Quietly are noted;
+// the window gone under a request is its end, not an error; anything else is said and survived
+// (Xlib's own handler would end the process).
+int NoteHostError(Display* d, XErrorEvent* e) {
+  if (quiet) {
+    trapped = true;
+  } else if (e->resourceid == host.window) {
+    host.gone = true;
+  } else {
+    char text[128] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "bildsvep: X error ignored: %s (request %d.%d, resource 0x%lx)\n", text,
+                 e->request_code, e->minor_code, e->resourceid);
+  }
   return 0;
 }
 
@@ -49,10 +64,10 @@ template <class F>
 bool Quietly(F call) {
   XSync(state.x, False);
   trapped = false;
-  auto previous = XSetErrorHandler(Trap);
+  quiet = true;
   bool ok = call();
   XSync(state.x, False);
-  XSetErrorHandler(previous);
+  quiet = false;
   return ok && !trapped;
 }
 
@@ -200,6 +215,7 @@ void UseHostWindow(unsigned long window) {
 bool Hosted() { return host.wanted; }
 
 bool OpenHostWindow(std::string* reason) {
+  XSetErrorHandler(NoteHostError);
   host.window = host.asked ? host.asked : VirtualRoot();
   XWindowAttributes a;
   if (!Quietly([&] { return XGetWindowAttributes(state.x, host.window, &a) != 0; })) {
