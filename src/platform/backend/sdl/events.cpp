@@ -180,7 +180,13 @@ void TranslateWindow(const SDL_WindowEvent& w) {
       if (!FocusEventCounts(w.windowID, false)) return;
       e.type = backend::EventType::FocusLost;
       break;
-    case SDL_WINDOWEVENT_EXPOSED: Reshow(id); return;
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (PresentsItself(id)) {
+        e.type = backend::EventType::Repaint;
+        break;
+      }
+      Reshow(id);
+      return;
     case SDL_WINDOWEVENT_MOVED: {
       SurfaceState* s = FindSurface(id);
       if (!s) return;

@@ -43,6 +43,7 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
   SurfaceState* s = FindSurface(id);
   if (!s || !pixels || count <= 0) return;
   ReleaseSpareBlocks();
+  if (PresentPopup(id, pixels, stride, width, height, rects, count)) return;
   // Fetched every time: SDL makes a new one after the window changed size.
   SDL_Surface* fb = SDL_GetWindowSurface(s->window);
   if (!fb) return;

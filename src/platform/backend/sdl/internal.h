@@ -114,6 +114,16 @@ void PrepareFramebuffer(SDL_Window* window);
 // Shows the whole window again from its framebuffer (after X lost what it showed).
 void Reshow(backend::SurfaceId id);
 
+// --- popup.cpp ---
+// Shows the rectangles of a popup without a caption straight from the layer's pixels; false
+// when the surface is not one shown that way (the framebuffer is used then).
+bool PresentPopup(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
+                  int height, const backend::PresentRect* rects, int count);
+// True for a surface that has no framebuffer to show again: the layer presents it anew.
+bool PresentsItself(backend::SurfaceId id);
+// The surface's window goes (or is made anew).
+void ForgetPopup(backend::SurfaceId id);
+
 // --- pace.cpp ---
 // Frames per second of the display (the fastest of several); 60 when it cannot be told.
 int RefreshRate();

@@ -250,7 +250,8 @@ SDL_Window* MakeWindow(int x, int y, int width, int height, uint32_t flags, cons
   // otherwise flash black before its tiles).
   Display* display = nullptr;
   if (Window w = XWindowOf(window, &display)) XSetWindowBackgroundPixmap(display, w, None);
-  PrepareFramebuffer(window);
+  // A popup without a caption is shown from the layer's pixels and needs no framebuffer.
+  if (!(flags & backend::SurfacePopup) || (flags & backend::SurfaceGrab)) PrepareFramebuffer(window);
   return window;
 }
 
@@ -280,6 +281,7 @@ bool RemakeSurfaceWindow(backend::SurfaceId id) {
   SDL_Window* old = s->window;
   Display* display = nullptr;
   XWindowOf(old, &display);
+  ForgetPopup(id);
   s->window = fresh;
   s->presented = false;
   s->placed.clear();
@@ -298,6 +300,7 @@ void DestroySurface(backend::SurfaceId id) {
   if (!s) return;
   if (state.grabbed == id) GrabInput(0);
   if (s->flags & backend::SurfaceGrab) SDL_EnableScreenSaver();
+  ForgetPopup(id);
   SDL_DestroyWindow(s->window);
   state.surfaces.erase(id);
 }
