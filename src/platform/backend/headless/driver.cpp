@@ -1,5 +1,6 @@
 // The headless driver's slots: screen, surfaces, the virtual clock, scripted input, audio record.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -209,6 +210,11 @@ void Wait(bool hasDeadline, uint32_t deadline) {
   }
   DeliverDueInput();
   if (!s.pending.empty()) return;
+  if (s.config.onWait) {
+    s.config.onWait(s.elapsed);
+    DeliverDueInput();
+    if (!s.pending.empty()) return;
+  }
   uint64_t now = s.elapsed;
   uint64_t target = UINT64_MAX;
   if (hasDeadline) {
@@ -306,6 +312,18 @@ void Install(const Config& config) {
   d.playPcm = Play;
   d.stopPcm = Stop;
   backend::SetDriver(d);
+}
+
+void AddInput(const ScriptEvent& event) {
+  std::vector<ScriptEvent>& input = s.config.input;
+  // What has been delivered goes, so that an hour of input costs no more than a minute.
+  if (s.nextInput > 4096) {
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(s.nextInput));
+    s.nextInput = 0;
+  }
+  ScriptEvent e = event;
+  e.at = std::max(e.at, input.empty() ? s.elapsed : std::max(s.elapsed, input.back().at));
+  input.push_back(e);
 }
 
 uint32_t Elapsed() {

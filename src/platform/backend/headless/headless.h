@@ -36,6 +36,10 @@ struct Config {
   // frame shown.
   void (*presented)(backend::SurfaceId surface, const uint32_t* shown, int width,
                     int height) = nullptr;
+  // Called whenever the program waits with no input pending, before time moves on: a driver of
+  // input that looks at the program before it acts (a monkey test) gives its next events with
+  // AddInput. Null: the run follows the script alone.
+  void (*onWait)(uint32_t elapsed) = nullptr;
 };
 
 struct SoundRecord {
@@ -47,6 +51,8 @@ struct SoundRecord {
 
 // Installs the headless driver with a fresh state.
 void Install(const Config& config);
+// Adds input during a run, at its time or, if that has passed, at once (after what was given).
+void AddInput(const ScriptEvent& event);
 uint32_t Elapsed();
 // The screen as the user would see it now: the desktop and every shown surface in z-order.
 std::vector<uint32_t> Screenshot(int* width, int* height);
