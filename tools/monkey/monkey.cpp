@@ -197,7 +197,6 @@ void Pointer(uint32_t at, int x, int y, int button) {
     return;
   }
   e.button = static_cast<uint8_t>(button);
-  e.clicks = 1;
   e.type = EventType::ButtonDown;
   Add(at, e);
   e.type = EventType::ButtonUp;
