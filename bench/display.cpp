@@ -1,5 +1,9 @@
 // The real binary under Xvfb: time from start to the first frame of tiles, and the CPU that
-// `bildsvep /s` and the X server spend per second of wall time while it runs (tiles sliding).
+// `bildsvep /s` and the X server spend per second of wall time while it runs (tiles sliding,
+// paced at the default slide time), and per move: cpu_per_move_us, with moves_per_s and
+// frames_per_move as the binary counts them (BILDSVEP_FRAME_COUNTS). The third argument 1 runs
+// bildsvep-literal instead, the binary with the slide as first written (every pixel step drawn),
+// whose figures stand beside the real one's in the same run.
 //
 // Xlib is loaded at run time (this program links only the headless side of the tree). The
 // binary is looked for next to this program; BILDSVEP_BENCH_SECONDS shortens the CPU runs.
@@ -7,13 +11,16 @@
 // The CPU runs hold the saver's start clock with BILDSVEP_START_TICKS (read by the real
 // backend: the tick count stands at that value until the program first waits), so its random
 // seed, and with it the tile size, is the same on every run: a start at 14 gives 128-pixel wide
-// tiles at 1920x1080 (15 columns of 128x120). The tile width seen on the screen is reported.
+// tiles at 1920x1080 (15 columns of 128x120), and the start that the width search takes to 384
+// at 3840x2160 (10 columns of 384x360) is found likewise. The tile width seen on the screen is
+// reported.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +33,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// From the program (Xlib's macros keep its headers out): the width search and the generator
+// that the saver seeds from its start clock.
+uint16_t ChooseTileWidth(uint16_t screenWidth);
+namespace win {
+void SeedRandom(unsigned seed);
+}
 
 namespace {
 
@@ -173,12 +187,15 @@ struct Server {
     return w ? w + 1 : 0;
   }
 
-  // startTicks: the saver's clock at start (see above); 0 leaves it free.
-  pid_t StartSaver(uint32_t startTicks = 0) {
+  // startTicks: the saver's clock at start (see above); 0 leaves it free. counts: the file the
+  // binary counts its moves and frames in; empty for none.
+  pid_t StartSaver(uint32_t startTicks = 0, const std::string& binary = "bildsvep",
+                   const std::string& counts = "") {
     std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime,
                                     "XDG_CONFIG_HOME=" + runtime, "HOME=" + runtime};
     if (startTicks) env.push_back("BILDSVEP_START_TICKS=" + std::to_string(startTicks));
-    return Spawn({BuildDir() + "/bildsvep", "/s"}, env);
+    if (!counts.empty()) env.push_back("BILDSVEP_FRAME_COUNTS=" + counts);
+    return Spawn({BuildDir() + "/" + binary, "/s"}, env);
   }
 };
 
@@ -232,9 +249,22 @@ void RunningCpu(benchmark::State& state) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  constexpr uint32_t kTiles128 = 14;
+  const bool literal = state.range(2) != 0;
+  const std::string binary = literal ? "bildsvep-literal" : "bildsvep";
+  if (access((BuildDir() + "/" + binary).c_str(), X_OK) != 0) {
+    state.SkipWithError(("no " + binary + " next to this program").c_str());
+    return;
+  }
+  // 128-pixel tiles at 1920, 384 at 3840.
+  const uint16_t wanted = width == 1920 ? 128 : static_cast<uint16_t>(width / 10);
+  uint32_t startTicks = 0;
+  for (uint32_t seed = 1; seed < 0x10000 && !startTicks; ++seed) {
+    win::SeedRandom(seed);
+    if (ChooseTileWidth(static_cast<uint16_t>(width)) == wanted) startTicks = seed;
+  }
+  const std::string countsPath = server.runtime + "/frame-counts";
   for (auto _ : state) {
-    pid_t saver = server.StartSaver(kTiles128);
+    pid_t saver = server.StartSaver(startTicks, binary, countsPath);
     auto start = Clock::now();
     while (!server.TilesShown(width) && Clock::now() - start < std::chrono::seconds(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -242,12 +272,30 @@ void RunningCpu(benchmark::State& state) {
     int tileWidth = server.FirstTileWidth(width);
     // Start-up is over; measure the saver running on its own.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    struct Counts {
+      uint64_t moves, frames;
+    };
+    const Counts* counts = nullptr;
+    if (int fd = open(countsPath.c_str(), O_RDONLY); fd >= 0) {
+      void* p = mmap(nullptr, sizeof(Counts), PROT_READ, MAP_SHARED, fd, 0);
+      ::close(fd);
+      if (p != MAP_FAILED) counts = static_cast<const Counts*>(p);
+    }
+    const Counts before = counts ? *counts : Counts{};
     double saver0 = CpuSeconds(saver), server0 = CpuSeconds(server.pid);
     auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double saverCpu = CpuSeconds(saver) - saver0, serverCpu = CpuSeconds(server.pid) - server0;
+    const Counts after = counts ? *counts : Counts{};
     Stop(saver);
+    if (counts) munmap(const_cast<Counts*>(counts), sizeof(Counts));
+    const double moves = double(after.moves - before.moves);
+    if (moves > 0) {
+      state.counters["moves_per_s"] = moves / wall;
+      state.counters["frames_per_move"] = double(after.frames - before.frames) / moves;
+      state.counters["cpu_per_move_us"] = (saverCpu + serverCpu) / moves * 1e6;
+    }
     state.SetIterationTime(wall);
     state.counters["saver_cpu_per_s"] = saverCpu / wall;
     state.counters["xserver_cpu_per_s"] = serverCpu / wall;
@@ -264,6 +312,13 @@ BENCHMARK(FirstFrame)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(RunningCpu)->Args({1920, 1080})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(RunningCpu)
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

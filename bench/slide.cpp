@@ -1,24 +1,35 @@
-// The cost of one move: SlideNextTile with all its pixel steps and no picture, on the saver
-// window of the headless backend, beside the floor of the same bytes moved with memcpy (two
-// tile copies and two one-pixel wiping lines per pixel step), measured move by move in the
-// same loop on the saver's own buffers (floor_us, floor_ratio) and on its own (BM_MemcpyFloor).
+// The cost of one move, not paced (the headless backend draws as fast as it can, as a slide
+// time of 0 does): SlideNextTile with all its pixel steps and no picture, on the saver window of
+// the headless backend, beside the floor of the same bytes moved with memcpy (two tile copies
+// and two one-pixel wiping lines per pixel step), measured move by move in the same loop on the
+// saver's own buffers (floor_us, floor_ratio) and on its own (BM_MemcpyFloor); and beside the
+// slide as first written, which draws every pixel step (literal_us, literal_ratio: its time
+// over the slide's), one move of each in turn.
+// BM_PictureMove: the same with the picture revealed during the moves (default settings: 4 fade
+// steps, darkening; a 480 x 320 picture, the largest the area budget lets whole), through the
+// planned passes, the slide and the slide as first written taking the moves in turn.
 //
 // Arguments: screen width, screen height, tile width (the smallest and the largest that the
-// width search can take at that width), and 0 for horizontal moves (tile-width steps) or 1 for
-// vertical moves (tile-height steps).
+// width search can take at that width, and 128 at 1920), and for BM_Move 0 for horizontal moves
+// (tile-width steps) or 1 for vertical moves (tile-height steps).
 #include "engine/slide.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/cycle.h"
 #include "engine/grid.h"
 #include "engine/planning.h"
+#include "engine/picture.h"
+#include "engine/reveal.h"
 #include "host/startup.h"
+#include "literal_slide.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/gdi/internal.h"
 #include "platform/win.h"
@@ -48,6 +59,8 @@ struct Saver {
     headless::Install(config);
     UseResources(bildsvep::Resources());
     programInstance = HINSTANCE(1);
+    // The saver's own section, so that a settings file of the benchmark's is read.
+    LoadString(programInstance, 1007, sectionName, 40);
     WNDCLASS wc;
     wc.lpfnWndProc = SCREENSAVERPROC;
     wc.lpszClassName = "BenchSaver";
@@ -151,6 +164,11 @@ std::string Label(int tw, int th, bool vertical) {
 void BM_Move(benchmark::State& state) {
   const int width = state.range(0), height = state.range(1);
   const bool vertical = state.range(3) != 0;
+  // The default settings, whatever the machine's own file says.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bildsvep-bench-move";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "control.ini") << "";
+  SetProfileDirectory(dir.string());
   Saver saver;
   if (!saver.Start(width, height, static_cast<uint16_t>(state.range(2)))) {
     state.SkipWithError("no saver window with that tile");
@@ -167,7 +185,7 @@ void BM_Move(benchmark::State& state) {
   MemcpyFloor floor(width, height, grid.tileWidth, grid.tileHeight, vertical, windowPixels.pixels,
                     copyBitmap->pixels.data(), tileBitmap->pixels.data());
   using Clock = std::chrono::steady_clock;
-  double moveSeconds = 0, floorSeconds = 0;
+  double moveSeconds = 0, floorSeconds = 0, literalSeconds = 0;
   for (auto _ : state) {
     movePlan.moveList[0] = NextMove(vertical);
     movePlan.moveCount = 1;
@@ -177,14 +195,23 @@ void BM_Move(benchmark::State& state) {
     Clock::time_point t1 = Clock::now();
     floor.Move();
     Clock::time_point t2 = Clock::now();
+    movePlan.moveList[0] = NextMove(vertical);
+    movePlan.moveCount = 1;
+    movePlan.nextMove = 0;
+    Clock::time_point t3 = Clock::now();
+    benchmark::DoNotOptimize(LiteralSlideNextTile(saver.window));
+    Clock::time_point t4 = Clock::now();
     double move = std::chrono::duration<double>(t1 - t0).count();
     moveSeconds += move;
     floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+    literalSeconds += std::chrono::duration<double>(t4 - t3).count();
     state.SetIterationTime(move);
   }
   state.SetBytesProcessed(state.iterations() * floor.Bytes());
   state.counters["floor_us"] = benchmark::Counter(floorSeconds * 1e6 / state.iterations());
   state.counters["floor_ratio"] = benchmark::Counter(moveSeconds / floorSeconds);
+  state.counters["literal_us"] = benchmark::Counter(literalSeconds * 1e6 / state.iterations());
+  state.counters["literal_ratio"] = benchmark::Counter(literalSeconds / moveSeconds);
   state.SetLabel(Label(grid.tileWidth, grid.tileHeight, vertical));
   saver.Stop();
 }
@@ -199,16 +226,114 @@ void BM_MemcpyFloor(benchmark::State& state) {
   state.SetLabel(Label(tw, th, vertical));
 }
 
-// Smallest and largest tile widths of the search at each width.
+// A 24-bit bitmap file of w x h whose pixels vary.
+void WriteBitmap(const std::string& path, int w, int h) {
+  std::string file(54, '\0');
+  const int stride = (w * 3 + 3) & ~3;
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) file[at + k] = static_cast<char>((v >> (8 * k)) & 255);
+  };
+  file[0] = 'B', file[1] = 'M';
+  put(2, 54 + stride * h, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y) {
+    std::string row(stride, '\0');
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<char>(x * 3);
+      row[3 * x + 1] = static_cast<char>(y * 5);
+      row[3 * x + 2] = static_cast<char>(x + y);
+    }
+    file += row;
+  }
+  std::ofstream(path, std::ios::binary) << file;
+}
+
+// The planned moves with the picture revealed (and darkened) on the way; each iteration is a
+// move of the slide and the next move by the slide as first written.
+void BM_PictureMove(benchmark::State& state) {
+  const int width = state.range(0), height = state.range(1);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bildsvep-bench-slide-" + std::to_string(width));
+  std::filesystem::create_directories(dir);
+  const std::string bitmap = (dir / "bild.bmp").string();
+  WriteBitmap(bitmap, 480, 320);
+  std::ofstream(dir / "control.ini") << "[ScreenSaver.Bildsvep]\nActiveList=1\nNumEntries1=1\n"
+                                     << "Entry1_1=" << bitmap << "\n";
+  SetProfileDirectory(dir.string());
+  Saver saver;
+  if (!saver.Start(width, height, static_cast<uint16_t>(state.range(2))) || !pictureBitmap) {
+    state.SkipWithError("no saver window with that tile and picture");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double moveSeconds = 0, literalSeconds = 0;
+  uint64_t units = 0;
+  bool darkening = false;
+  auto next = [&] {
+    if (movePlan.nextMove < movePlan.moveCount && revealPhase != 2 && revealPhase != 12) return;
+    state.PauseTiming();
+    if (darkening) {
+      SyncPlannedCells();
+      PlanPicturePass(saver.window);
+    } else {
+      PlanDarkeningPass();
+    }
+    darkening = !darkening;
+    state.ResumeTiming();
+  };
+  for (auto _ : state) {
+    next();
+    uint32_t before = revealRemaining;
+    Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(SlideNextTile(saver.window));
+    Clock::time_point t1 = Clock::now();
+    units += before - revealRemaining;
+    next();
+    before = revealRemaining;
+    Clock::time_point t2 = Clock::now();
+    benchmark::DoNotOptimize(LiteralSlideNextTile(saver.window));
+    Clock::time_point t3 = Clock::now();
+    units += before - revealRemaining;
+    double move = std::chrono::duration<double>(t1 - t0).count();
+    moveSeconds += move;
+    literalSeconds += std::chrono::duration<double>(t3 - t2).count();
+    state.SetIterationTime(move);
+  }
+  const double n = double(state.iterations());
+  state.counters["move_us"] = benchmark::Counter(moveSeconds * 1e6 / n);
+  state.counters["literal_us"] = benchmark::Counter(literalSeconds * 1e6 / n);
+  state.counters["literal_ratio"] = benchmark::Counter(literalSeconds / moveSeconds);
+  state.counters["units_per_move"] = benchmark::Counter(double(units) / (2 * n));
+  state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
+                 ", picture 480x320, 4 fade steps, darkening");
+  saver.Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// Smallest and largest tile widths of the search at each width, and 128 at 1920.
 void Sizes(benchmark::internal::Benchmark* b) {
-  const int sizes[][4] = {{640, 480, 32, 64}, {1920, 1080, 96, 192}, {3840, 2160, 192, 384}};
+  const int sizes[][5] = {{640, 480, 32, 64, 0}, {1920, 1080, 96, 192, 128},
+                          {3840, 2160, 192, 384, 0}};
   for (const auto& s : sizes)
-    for (int tile : {s[2], s[3]})
-      for (int vertical : {0, 1}) b->Args({s[0], s[1], tile, vertical});
+    for (int tile : {s[2], s[3], s[4]})
+      if (tile)
+        for (int vertical : {0, 1}) b->Args({s[0], s[1], tile, vertical});
 }
 
 BENCHMARK(BM_Move)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFloor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureMove)
+    ->Args({1920, 1080, 128})
+    ->Args({3840, 2160, 384})
+    ->Args({640, 480, 64})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,13 +12,6 @@
 
 using namespace win;
 
-SlideRoutine slideUnderTest = RealSlideNextTile;
-
-int WrappedSlideNextTile(HWND window) __asm__("__wrap__Z13SlideNextTileN3win6HandleINS_9WindowTagEEE");
-int WrappedSlideNextTile(HWND window) {
-  return slideUnderTest(window);
-}
-
 namespace {
 
 bool CopyTileAside(HWND window) {

@@ -8,7 +8,8 @@
 int LiteralSlideNextTile(win::HWND window);
 
 // The routine that the step cycle's calls of SlideNextTile reach in the engine's tests (linked
-// with --wrap): the slide itself unless a test puts another in its place.
+// with --wrap, slide_wrap.cpp): the slide itself unless a test puts another in its place.
 using SlideRoutine = int (*)(win::HWND window);
 extern SlideRoutine slideUnderTest;
-int RealSlideNextTile(win::HWND window) __asm__("__real__Z13SlideNextTileN3win6HandleINS_9WindowTagEEE");
+int RealSlideNextTile(win::HWND window) __asm__(
+    "__real__Z13SlideNextTileN3win6HandleINS_9WindowTagEEE");

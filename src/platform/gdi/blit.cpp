@@ -1,4 +1,5 @@
 // Block transfers between contexts: BitBlt, StretchBlt and PatBlt.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/internal.h"
@@ -219,9 +220,16 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   const RECT area{x, y, internal::SaturatingAdd(x, width), internal::SaturatingAdd(y, height)};
   if (!gdi::ClipToTarget(*d, t, area, &r)) return TRUE;
   uint32_t pat = BrushPixel(*d);
+  // A result that does not depend on what is there is a plain fill (the slide wipes whole
+  // cells with it).
+  const bool fill = rop != DSTINVERT;
+  const uint32_t value = Combine(rop, 0, 0, pat);
   for (int py = r.top; py < r.bottom; ++py) {
     uint32_t* row = t.pixels + static_cast<size_t>(py) * t.stride;
-    for (int px = r.left; px < r.right; ++px) row[px] = Combine(rop, row[px], 0, pat);
+    if (fill)
+      std::fill(row + r.left, row + r.right, value);
+    else
+      for (int px = r.left; px < r.right; ++px) row[px] = Combine(rop, row[px], 0, pat);
   }
   gdi::MarkDrawn(*d, r);
   return TRUE;

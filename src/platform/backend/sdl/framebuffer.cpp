@@ -72,6 +72,7 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
     return;
   }
   s->presented = true;
+  CountFrame();
   // The framebuffer is kept up to date all the same: SDL shows it again after an exposure.
   if (PresentThroughCapture(s->window, pixels, stride, shown.data(), static_cast<int>(shown.size()),
                             copy))

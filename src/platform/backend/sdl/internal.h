@@ -128,6 +128,8 @@ void ForgetPopup(backend::SurfaceId id);
 // Frames per second of the display (the fastest of several); 60 when it cannot be told.
 int RefreshRate();
 void SleepUntil(uint32_t deadline);
+// A frame has been shown (counted for measurements, see pace.cpp).
+void CountFrame();
 
 // --- capture.cpp ---
 // Begins taking the desktop's image on a thread and a connection of its own, so that it is

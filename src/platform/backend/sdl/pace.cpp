@@ -2,9 +2,13 @@
 // and a sleep that lets input wait.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/backend/sdl/internal.h"
 
@@ -48,12 +52,40 @@ int MeasureRate() {
   return rate < kSlowestRate || rate > kFastestRate ? kUnknownRate : static_cast<int>(rate);
 }
 
+// For measurements only: BILDSVEP_FRAME_COUNTS=FILE keeps in that file, shared with whoever
+// maps it, how many paced drawings (moves) have begun and how many frames have been shown.
+struct FrameCounts {
+  uint64_t drawings;
+  uint64_t frames;
+};
+
+FrameCounts* Counts() {
+  static FrameCounts* counts = []() -> FrameCounts* {
+    const char* path = std::getenv("BILDSVEP_FRAME_COUNTS");
+    if (!path || !*path) return nullptr;
+    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    void* p = MAP_FAILED;
+    if (ftruncate(fd, sizeof(FrameCounts)) == 0)
+      p = mmap(nullptr, sizeof(FrameCounts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    return p == MAP_FAILED ? nullptr : static_cast<FrameCounts*>(p);
+  }();
+  return counts;
+}
+
 }  // namespace
 
 int RefreshRate() {
+  // Asked once for each paced drawing.
+  if (FrameCounts* c = Counts()) ++c->drawings;
   // A mode change while the saver runs is rare enough not to ask at every move.
   static const int rate = MeasureRate();
   return rate;
+}
+
+void CountFrame() {
+  if (FrameCounts* c = Counts()) ++c->frames;
 }
 
 void SleepUntil(uint32_t deadline) {
