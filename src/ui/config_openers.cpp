@@ -41,7 +41,7 @@ void OnShowNow(HWND dialog) {
 }
 
 // The picture information dialog (template 2007) for a file that the header reader accepted;
-// its answer is not used here.
+// its answer is not used here. The trace event says which file was asked for (tests read it).
 void ShowPictureInformation(HWND dialog, PictureInfo* info) {
   (void)dialog;
   seam::TraceEvent("picture-info").Str("path", info->path).Emit();

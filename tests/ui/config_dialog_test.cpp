@@ -332,3 +332,22 @@ TEST_F(ConfigDialogRun, OkThatCannotSaveSaysSoAndStaysOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Info and a double click show the first selected entry; a double click with several selected
+// (the press held with Shift keeps them) shows the first of them, not the one clicked.
+TEST_F(ConfigDialogRun, InfoAndDoubleClickShowTheFirstSelectedEntry) {
+  std::string a = Picture("a.bmp"), b = Picture("b.bmp"), c = Picture("c.bmp");
+  std::string ini = Section("NumEntries1=3\nEntry1_1=" + c + "\nEntry1_2=" + b + "\nEntry1_3=" + a + "\n");
+  std::string third = ClickOnEntry(2) + " shift+left";
+  ConfigRun r = Run(ini, "100 " + ClickOnEntry(1) + "\n200 key alt+i\n300 " + third + "\n300 " +
+                             third + "\n400 " + ClickOnEntry(0) + "\n400 " + ClickOnEntry(0) +
+                             "\n400 " + ClickOnEntry(0) + "\n500 key escape\n");
+  ASSERT_TRUE(r.ended);
+  // The third press at 400 is a single click again: two shown there would be a fault.
+  EXPECT_EQ(r.infoPaths, (std::vector<std::string>{b, b, a}));
+  EXPECT_EQ(r.after, r.before);
+}
+
+}  // namespace
