@@ -6,6 +6,7 @@
 #include "platform/seams.h"
 #include "ui/config_dialog.h"
 #include "ui/config_internal.h"
+#include "ui/search.h"
 #include "ui/show_now.h"
 
 using namespace win;
@@ -30,8 +31,9 @@ void OnAddPictures(HWND dialog) {
 
 // "S&ök bilder...": the search criteria, then the search into the current list.
 void OnSearchPictures(HWND dialog) {
-  (void)dialog;
   seam::TraceEvent("config-command").Str("command", "search").Emit();
+  RunPictureSearch(dialog);
+  RefreshListButtons(dialog);
 }
 
 // "Vis&a nu...": the show-now preview of the current list; its result is not used.

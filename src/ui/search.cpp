@@ -6,6 +6,7 @@
 #include "ui/search.h"
 
 #include "platform/seams.h"
+#include "ui/picture_info.h"
 #include "ui/search_lists.h"
 
 using namespace win;
@@ -15,7 +16,11 @@ namespace {
 // --- module state: one search at a time ---
 HWND progressWindow = HWND();
 BOOL searchCancelled = FALSE;
-PictureQuestion pictureQuestion = nullptr;
+// The information dialog in its form for a found picture.
+bool AskAboutFoundPicture(HWND owner, PictureInfo* info) {
+  return ShowPictureInfo(owner, 2009, info) >= 0;
+}
+PictureQuestion pictureQuestion = AskAboutFoundPicture;
 
 constexpr int kConfigListChooser = 1024;
 constexpr int kConfigListBoxBase = 1001;  // list k is list box 1001 + k
@@ -171,6 +176,10 @@ void CancelPictureSearch() {
 
 void SetPictureQuestion(PictureQuestion question) {
   pictureQuestion = question;
+}
+
+PictureQuestion CurrentPictureQuestion() {
+  return pictureQuestion;
 }
 
 BOOL PumpSearchMessages() {

@@ -42,5 +42,7 @@ win::BOOL PumpSearchMessages();
 // How the search asks about a qualifying file: template 2009 over `owner`, the answer left in
 // info->answer (1 add, 2 skip, 0 stop); false when the dialog cannot be shown.
 using PictureQuestion = bool (*)(win::HWND owner, PictureInfo* info);
-// The question in use; none means the information dialog is unavailable, and nothing is added.
+// The question in use (the information dialog unless a test sets another); none means the
+// information dialog is unavailable, and nothing is added.
 void SetPictureQuestion(PictureQuestion question);
+PictureQuestion CurrentPictureQuestion();

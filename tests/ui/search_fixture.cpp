@@ -87,11 +87,12 @@ void SearchTest::SetUp() {
   running = this;
   programInstance = HINSTANCE(1);
   seam::SetTraceSink(Sink);
+  realQuestion_ = CurrentPictureQuestion();
   SetPictureQuestion(Ask);
 }
 
 void SearchTest::TearDown() {
-  SetPictureQuestion(nullptr);
+  SetPictureQuestion(realQuestion_);
   seam::SetTraceSink(nullptr);
   seam::ClearMountTable();
   SetDirectoryInsertBound(0x7FF0);

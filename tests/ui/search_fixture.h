@@ -79,6 +79,7 @@ class SearchTest : public testing_support::HeadlessTest {
   bool dialogEnabledDuringSearch_ = true;
   // Called at every check point before the window answers.
   std::function<void(const CheckPointSeen&)> atCheck_;
+  PictureQuestion realQuestion_ = nullptr;
 };
 
 }  // namespace search_test
