@@ -118,7 +118,14 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-  if (!msg || !msg->hwnd) return 0;
+  if (!msg) return 0;
+  // A timer without a window reaches its procedure all the same.
+  if (msg->message == WM_TIMER && msg->lParam && !msg->hwnd) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam),
+                                             msg->time);
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
   // Input is aimed when it is read from the backend; a window disabled since then (by a dialog
   // that the same burst of input opened) must not get the rest, or one button acts twice.
   const bool keyboard = msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR;

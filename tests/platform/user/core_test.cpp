@@ -92,6 +92,23 @@ TEST_F(CoreTest, TimerFiresWhenItsPeriodHasPassedOnTheVirtualClock) {
   EXPECT_EQ(seam::Live().timers, 0);
 }
 
+int windowlessTicks = 0;
+void CountWindowlessTick(HWND window, UINT message, UINT, DWORD) {
+  EXPECT_FALSE(window);
+  EXPECT_EQ(message, static_cast<UINT>(WM_TIMER));
+  ++windowlessTicks;
+}
+
+TEST_F(CoreTest, ATimerWithoutAWindowReachesItsProcedure) {
+  windowlessTicks = 0;
+  UINT id = SetTimer(HWND(), 0, 30, CountWindowlessTick);
+  ASSERT_NE(id, 0u);
+  MSG msg;
+  while (windowlessTicks < 2 && GetMessage(&msg, HWND(), 0, 0)) DispatchMessage(&msg);
+  EXPECT_EQ(windowlessTicks, 2);
+  EXPECT_TRUE(KillTimer(HWND(), id));
+}
+
 TEST_F(CoreTest, CloseDestroysThroughTheDefaultProcedure) {
   HWND w = MakeWindow(RecordingProc, "CloseClass");
   received.clear();
