@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWatched[] = {1002, 1003, 1004, 1005, 1006, 1007, 1009, 300, 1010,
-                            1025, 1026, 1027, 108,  109,  1,    2,    110,  112};
+                            1025, 1026, 1027, 108,  109,  1,    2,    110, 112};
 
 struct Snapshot {
   DWORD t = 0;
@@ -191,7 +191,8 @@ std::string OneList(const std::vector<std::string>& paths, int list = 1) {
 TEST_F(ConfigDialogProbe, OpeningSetsTheControlsFromTheSettings) {
   std::string a = Picture("a.bmp");
   Run("[ScreenSaver.Bildsvep]\nPWProtected=1\nFade=0\nNumFade=31\nDarken=0\nPlaySounds=5\n"
-      "ActiveList=3\nNumEntries3=1\nEntry3_1=" + a + "\n",
+      "ActiveList=3\nNumEntries3=1\nEntry3_1=" +
+          a + "\n",
       {"200 key escape"});
   Snapshot s = At(50);
   EXPECT_TRUE(s.checked[108]);
@@ -277,15 +278,16 @@ TEST_F(ConfigDialogProbe, TabVisitsTheControlsInTemplateOrder) {
 TEST_F(ConfigDialogProbe, EveryControlAnswersItsMnemonic) {
   std::string a = Picture("a.bmp");
   Run("[ScreenSaver.Bildsvep]\nPWProtected=1\n" + OneList({a}).substr(23),
-      {"110 key alt+f",   "210 key space",   "310 key alt+l",  "410 key alt+ö",
+      {"110 key alt+f",   "210 key space",   "310 key alt+l",  "410 key alt+ö",  "460 key escape",
        "510 key alt+i",   "610 key alt+a",   "660 key escape", "710 key alt+t",  "760 key alt+n",
        "810 key alt+o",   "860 key space",   "910 key alt+n",  "1010 key alt+m", "1110 key alt+p",
-       "1210 key alt+v",  "1260 key escape", "1310 key alt+l", "1410 key alt+l",
-       "1510 key alt+o",  "1560 key return", "1610 key alt+h", "1710 key escape"});
+       "1210 key alt+v",  "1260 key escape", "1310 key alt+l", "1410 key alt+l", "1510 key alt+o",
+       "1560 key return", "1610 key alt+h",  "1710 key escape"});
   EXPECT_EQ(At(150).focus, 1002);  // "&Filer:" passes it to the list on view
   EXPECT_EQ(At(250).selected, std::vector<int>{0});
   EXPECT_EQ(At(350).focus, 1005);
-  EXPECT_EQ(At(450).focus, 1009);
+  EXPECT_EQ(At(450).activeCaption, "Bildsvep - sök bilder");  // cancelled at 460
+  EXPECT_EQ(At(500).focus, 1009);
   EXPECT_EQ(At(550).focus, 1007);
   EXPECT_EQ(At(650).activeCaption, "Visa nu");
   EXPECT_EQ(At(700).focus, 300);
@@ -393,8 +395,8 @@ TEST_F(ConfigDialogProbe, AddPictureFileChecksInOrderAndTellsWhy) {
        Pic("text.bmp") + "\n\nFilen är ej en giltig bild.\n\nDen kommer ej att läggas till listan.",
        false},
       // Not a picture is said before the drive is looked at.
-      {usbText, usbText + "\n\nFilen är ej en giltig bild.\n\nDen kommer ej att läggas till listan.",
-       false},
+      {usbText,
+       usbText + "\n\nFilen är ej en giltig bild.\n\nDen kommer ej att läggas till listan.", false},
       {usb, usb + "\n\nFilen finns ej på en fast disk.\n\nDen kommer ej att läggas till listan.",
        false},
       {kept, kept + "\n\nFilen finns redan i listan.\n\nDen kommer ej att läggas till listan.",
@@ -434,7 +436,8 @@ TEST_F(ConfigDialogProbe, AddPictureFileChecksInOrderAndTellsWhy) {
 TEST_F(ConfigDialogProbe, AddPictureFileGoesToTheCurrentListAndOkWritesItThere) {
   std::string a = Picture("a.bmp"), b = Picture("b.bmp");
   actions[150] = [&] { AddPictureFile(configDialog, b); };
-  Run(OneList({a}), {"100 key down", "300 " + config_test::ClickOn(config_test::ConfigurationLayout(), 1)});
+  Run(OneList({a}),
+      {"100 key down", "300 " + config_test::ClickOn(config_test::ConfigurationLayout(), 1)});
   std::string ini = File();
   EXPECT_NE(ini.find("NumEntries2=1\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Entry2_1=" + b + "\n"), std::string::npos) << ini;
@@ -453,8 +456,8 @@ TEST_F(ConfigDialogProbe, TheAboutBoxClosesByEnterEscAndClose) {
   DWORD t = 100;
   for (const std::string& e : endings) {
     script.push_back(std::to_string(t + 10) + " key alt+o");
-    script.push_back(std::to_string(t + 20) + " key alt+o");  // T&ona, then &Om...
-    script.push_back(std::to_string(t + 60) + " key f1");     // nothing in the About box
+    script.push_back(std::to_string(t + 20) + " key alt+o");      // T&ona, then &Om...
+    script.push_back(std::to_string(t + 60) + " key f1");         // nothing in the About box
     script.push_back(std::to_string(t + 70) + " close 100 330");  // the disabled owner stays
     script.push_back(std::to_string(t + 160) + " " + e);
     if (e == "key alt+space") script.push_back(std::to_string(t + 170) + " text s");  // Stäng
