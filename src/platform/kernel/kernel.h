@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -37,9 +38,11 @@ int lstrcmp(const std::string& a, const std::string& b);
 // without regard to case; "NAME.*" also matches NAME without an extension, so "*.*" matches all.
 bool MatchesWildcard(const std::string& name, const std::string& pattern);
 // Number of characters (not bytes) of UTF-8 text.
-int Utf8Length(const std::string& text);
+int Utf8Length(std::string_view text);
 // The first `count` characters of UTF-8 text.
 std::string Utf8Prefix(const std::string& text, int count);
+// The bytes of the first `count` characters.
+size_t Utf8PrefixBytes(std::string_view text, int count);
 
 // --- ANSI text (Windows-1252 bytes) ---
 // One byte per character; a character the code page lacks, or a malformed byte, becomes "?".

@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kBadByte = 0x110000;
 
 // Decodes one UTF-8 character at text[i]; advances i.
-uint32_t NextCodePoint(const std::string& text, size_t& i) {
+uint32_t NextCodePoint(std::string_view text, size_t& i) {
   unsigned char c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) {
     ++i;
@@ -68,7 +68,7 @@ int Compare(const std::string& a, const std::string& b, bool foldCase) {
 
 }  // namespace
 
-int Utf8Length(const std::string& text) {
+int Utf8Length(std::string_view text) {
   int n = 0;
   for (size_t i = 0; i < text.size();) {
     NextCodePoint(text, i);
@@ -77,10 +77,14 @@ int Utf8Length(const std::string& text) {
   return n;
 }
 
-std::string Utf8Prefix(const std::string& text, int count) {
+size_t Utf8PrefixBytes(std::string_view text, int count) {
   size_t i = 0;
   for (int n = 0; n < count && i < text.size(); ++n) NextCodePoint(text, i);
-  return text.substr(0, i);
+  return i;
+}
+
+std::string Utf8Prefix(const std::string& text, int count) {
+  return text.substr(0, Utf8PrefixBytes(text, count));
 }
 
 int lstrcmpi(const std::string& a, const std::string& b) {

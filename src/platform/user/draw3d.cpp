@@ -116,52 +116,6 @@ void PaintBorder(HWND control) {
   ReleaseDC(control, dc);
 }
 
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t v = c;
-    size_t n = 1;
-    if (c >= 0xF0 && i + 3 < s.size() + 0) {
-      v = c & 0x07;
-      n = 4;
-    } else if (c >= 0xE0) {
-      v = c & 0x0F;
-      n = 3;
-    } else if (c >= 0xC0) {
-      v = c & 0x1F;
-      n = 2;
-    }
-    if (i + n > s.size()) n = 1, v = c;
-    for (size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += static_cast<char32_t>(v);
-    i += n;
-  }
-  return out;
-}
-
-std::string Encode(const std::u32string& t) {
-  std::string s;
-  for (char32_t c : t) {
-    if (c < 0x80)
-      s += static_cast<char>(c);
-    else if (c < 0x800) {
-      s += static_cast<char>(0xC0 | (c >> 6));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xE0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (c >> 18));
-      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return s;
-}
-
 void NotifyParent(HWND control, WORD code) {
   HWND parent = GetParent(control);
   if (!parent) return;

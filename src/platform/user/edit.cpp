@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/internal/secret.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/draw3d.h"
 #include "platform/user/internal.h"
@@ -14,8 +15,13 @@ namespace {
 constexpr int kDefaultLimit = 30000;
 constexpr int kMargin = 2;
 
+using internal::SecretText;
+
+// A password's characters pass through here: every buffer that holds them is wiped when it
+// goes. The field's own text is reserved large enough never to lie within the state itself.
 struct EditState {
-  std::u32string text;
+  EditState() { text.reserve(32); }
+  SecretText text;
   int anchor = 0, caret = 0;  // the selection runs between them
   int limit = kDefaultLimit;
   int scroll = 0;  // first character shown
@@ -34,7 +40,7 @@ DWORD Style(HWND w) {
 
 std::u32string Shown(HWND w, const EditState& s) {
   if (Style(w) & ES_PASSWORD) return std::u32string(s.text.size(), U'*');
-  return s.text;
+  return std::u32string(s.text);
 }
 
 int TextWidth(HWND w, const std::u32string& t) {
@@ -96,9 +102,9 @@ int SelEnd(const EditState& s) {
 }
 
 // Replaces the selection; false when the limit or the width refuses the new text.
-bool Replace(HWND w, const std::u32string& with) {
+bool Replace(HWND w, std::u32string_view with) {
   EditState& s = State(w);
-  std::u32string in = with;
+  SecretText in(with);
   if (Style(w) & ES_LOWERCASE)
     for (char32_t& c : in)
       if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
@@ -122,10 +128,13 @@ bool Replace(HWND w, const std::u32string& with) {
       return false;
     }
   }
-  std::u32string next = s.text.substr(0, start) + in + s.text.substr(end);
+  SecretText next = s.text.substr(0, start);
+  next += in;
+  next += std::u32string_view(s.text).substr(end);
   if (!(Style(w) & ES_AUTOHSCROLL) && !in.empty()) {
     // Without horizontal scrolling the text must fit the field.
-    std::u32string shown = (Style(w) & ES_PASSWORD) ? std::u32string(next.size(), U'*') : next;
+    std::u32string shown =
+        (Style(w) & ES_PASSWORD) ? std::u32string(next.size(), U'*') : std::u32string(next);
     if (TextWidth(w, shown) > ClientWidth(w)) {
       MessageBeep(0);
       return false;
@@ -150,7 +159,9 @@ void MoveCaret(HWND w, int to, bool extend) {
 void Copy(HWND w) {
   EditState& s = State(w);
   if (Style(w) & ES_PASSWORD) return;  // a password is never copied out
-  if (SelEnd(s) > SelStart(s)) clipboard = s.text.substr(SelStart(s), SelEnd(s) - SelStart(s));
+  if (SelEnd(s) > SelStart(s))
+    clipboard =
+        std::u32string(std::u32string_view(s.text).substr(SelStart(s), SelEnd(s) - SelStart(s)));
 }
 
 LRESULT OnKeyDown(HWND w, WPARAM vk) {
@@ -183,6 +194,7 @@ LRESULT OnKeyDown(HWND w, WPARAM vk) {
     case VK_DELETE:
       if (shift) {
         Copy(w);
+        if (Style(w) & ES_PASSWORD) break;  // a cut, which a password field refuses
       } else if (SelEnd(s) == SelStart(s)) {
         if (s.caret >= static_cast<int>(s.text.size())) break;
         s.anchor = s.caret + 1;
@@ -300,7 +312,7 @@ LRESULT SetSel(HWND w, WPARAM start, LPARAM end) {
 
 LRESULT SetText(HWND w, LPARAM lParam) {
   EditState& s = State(w);
-  s.text = Decode(lParam ? reinterpret_cast<const char*>(lParam) : "");
+  s.text = Decode<SecretText>(lParam ? reinterpret_cast<const char*>(lParam) : "");
   if (static_cast<int>(s.text.size()) > s.limit) s.text.resize(s.limit);
   if (Style(w) & ES_LOWERCASE)
     for (char32_t& c : s.text)
@@ -312,12 +324,13 @@ LRESULT SetText(HWND w, LPARAM lParam) {
 
 LRESULT GetText(HWND w, WPARAM size, LPARAM buffer) {
   if (!size || !buffer) return 0;
-  std::string t = Encode(State(w).text);
-  t = Utf8Prefix(t, static_cast<int>(size) - 1);
-  while (t.size() + 1 > size) t = Utf8Prefix(t, Utf8Length(t) - 1);
-  std::copy(t.begin(), t.end(), reinterpret_cast<char*>(buffer));
-  reinterpret_cast<char*>(buffer)[t.size()] = 0;
-  return static_cast<LRESULT>(t.size());
+  const internal::SecretBytes t = Encode<internal::SecretBytes>(State(w).text);
+  // Whole characters only, as many as the buffer holds with its terminator.
+  size_t n = Utf8PrefixBytes(t, static_cast<int>(size) - 1);
+  while (n + 1 > size) n = Utf8PrefixBytes(t, Utf8Length(std::string_view(t).substr(0, n)) - 1);
+  std::copy(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), reinterpret_cast<char*>(buffer));
+  reinterpret_cast<char*>(buffer)[n] = 0;
+  return static_cast<LRESULT>(n);
 }
 
 }  // namespace
@@ -326,7 +339,7 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-      State(w).text = Decode(cs && cs->lpszName ? cs->lpszName : "");
+      State(w).text = Decode<SecretText>(cs && cs->lpszName ? cs->lpszName : "");
       return 0;
     }
     case WM_PAINT: Paint(w); return 0;
@@ -377,7 +390,7 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
           wParam ? static_cast<int>(std::min<WPARAM>(wParam, kDefaultLimit)) : kDefaultLimit;
       return 0;
     case EM_REPLACESEL:
-      Replace(w, Decode(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+      Replace(w, Decode<SecretText>(lParam ? reinterpret_cast<const char*>(lParam) : ""));
       return 0;
     case WM_CUT:
       Copy(w);
@@ -386,7 +399,10 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COPY: Copy(w); return 0;
     case WM_PASTE: Replace(w, clipboard); return 0;
     case WM_CLEAR: Replace(w, U""); return 0;
-    case WM_NCDESTROY: states.erase(w.value); return 0;
+    case WM_NCDESTROY:
+      internal::Wipe(State(w).text);
+      states.erase(w.value);
+      return 0;
     default: return DefWindowProc(w, message, wParam, lParam);
   }
 }

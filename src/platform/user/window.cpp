@@ -7,6 +7,7 @@
 #include "platform/gdi/internal.h"
 #include "platform/internal/handle_table.h"
 #include "platform/internal/live.h"
+#include "platform/internal/secret.h"
 #include "platform/kernel/kernel.h"
 #include "platform/seams.h"
 #include "platform/user/dialog_internal.h"
@@ -688,14 +689,13 @@ BOOL IsWindowEnabled(HWND window) {
 int GetWindowText(HWND window, std::string& out, int bufferSize) {
   out.clear();
   if (!Find(window) || bufferSize <= 0) return 0;
-  std::string buffer(static_cast<size_t>(bufferSize) * 4 + 4, '\0');
-  // The buffer counts characters, as the program's buffers did; the text is UTF-8.
-  std::string text;
+  // The buffer counts characters, as the program's buffers did; the text is UTF-8. It may be a
+  // password's, so the copy made here is wiped when it goes.
   int length = static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
-  buffer.assign(static_cast<size_t>(length) * 4 + 8, '\0');
+  internal::SecretBytes buffer(static_cast<size_t>(length) * 4 + 8, '\0');
   SendMessage(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
-  text = buffer.c_str();
-  out = Utf8Prefix(text, bufferSize - 1);
+  const std::string_view text(buffer.c_str());
+  out.assign(text.data(), Utf8PrefixBytes(text, bufferSize - 1));
   return Utf8Length(out);
 }
 
