@@ -91,6 +91,13 @@ class HostWindow(unittest.TestCase):
             s.x.set_root(xs.rgb(0, 128, 128))
             p = s.start([xs.BINARY, "-root"])
             self.tiles_in(s, (0, 0, 640, 480), [xs.rgb(0, 128, 128)] * (640 * 480))
+            # The daemon takes the input: a key, a click and a movement change nothing here.
+            s.xdotool("key", "space")
+            s.xdotool("click", 1)
+            s.xdotool("mousemove_relative", "--", 20, 20)
+            time.sleep(0.5)
+            self.assertIsNone(p.poll(), "input ended a program inside the daemon's window")
+            self.assertNotIn(xs.rgb(255, 255, 0), s.x.screenshot().pixels, "a password dialog")
             self.ends_on(p, signal.SIGTERM)
 
     def test_a_window_of_its_own_only_that_window_and_sigint_ends_it(self):
