@@ -278,11 +278,6 @@ BOOL OpenShowNow(HWND dialog, HWND owner) {
   showNowOwner = owner;
   showNowSeconds = 4;
   showNowCount = 1;
-  if (!SetTimer(dialog, kShowNowTimer, 200, nullptr)) {
-    // Without its timer the preview would never show anything.
-    EndDialog(dialog, 1);
-    return TRUE;
-  }
   const uint32_t now = GetTickCount();
   for (int i = 0; i < kShowNowSlots; ++i) {
     ShowNowSlot& slot = showNowSlots[i];
@@ -290,6 +285,11 @@ BOOL OpenShowNow(HWND dialog, HWND owner) {
     slot.start = now;
     slot.duration = PauseMilliseconds();
     TracePause(i);
+  }
+  if (!SetTimer(dialog, kShowNowTimer, 200, nullptr)) {
+    // Without its timer the preview would never show anything.
+    EndDialog(dialog, 1);
+    return TRUE;
   }
   if (owner) ShowWindow(owner, SW_HIDE);
   SetDlgItemInt(dialog, kSecondsText, showNowSeconds, FALSE);

@@ -137,6 +137,7 @@ Result RunPreview(const PreviewRun& setup) {
     scheduled[id] = Scheduled{false, &a};
     SetTimer(standIn, id++, a.at, Fire);
   }
+  for (const auto& [operation, nth] : setup.failures) seam::FailCall(operation, nth);
   result.dialogResult = RunShowNow(standIn);
   result.afterShot.at = headless::Elapsed();
   result.afterShot.pixels = headless::Screenshot(&result.afterShot.width, &result.afterShot.height);

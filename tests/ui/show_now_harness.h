@@ -40,6 +40,7 @@ struct PreviewRun {
   std::vector<std::string> script;   // headless input lines
   std::vector<uint32_t> shotsAt;
   std::vector<Action> actions;
+  std::vector<std::pair<std::string, int>> failures;  // platform calls made to fail, as they open
 };
 
 struct Result {

@@ -439,6 +439,38 @@ TEST_F(ShowNow, APicturesSoundPlaysWhenItIsShown) {
   EXPECT_NE(headless::Sounds()[0].name.find("bild.wav"), std::string::npos);
 }
 
+// --- failures of the platform ---
+
+TEST_F(ShowNow, WithoutItsTimerThePreviewEndsAtOnceAndTheDialogComesBack) {
+  PreviewRun s;
+  s.runFor = 3000;
+  s.entries = {Picture("bild.bmp", 20, 20)};
+  s.failures = {{"SetTimer", 1}};
+  Result r = RunPreview(s);
+  EXPECT_EQ(r.dialogResult, 1);
+  EXPECT_EQ(r.afterShot.at, 0u);
+  EXPECT_TRUE(r.ownerVisibleAfter);
+  EXPECT_EQ(r.liveAfter.Total(), r.liveBefore.Total());
+}
+
+TEST_F(ShowNow, APictureWhosePartCannotBeMadeLeavesTheSlotEmptyUntilTheNextTick) {
+  PreviewRun s;
+  s.width = 320;
+  s.height = 240;
+  s.runFor = 9000;
+  s.entries = {Picture("stor.bmp", 400, 300)};
+  s.failures = {{"CreateCompatibleBitmap", 1}};
+  s.script = {"8950 key Escape"};
+  Result r = RunPreview(s);
+  std::vector<Event> choices = r.Named("preview-choice", 0);
+  ASSERT_GE(choices.size(), 2u);
+  EXPECT_NE(choices[0].line.find("\"loaded\":false"), std::string::npos) << choices[0].line;
+  EXPECT_NE(choices[1].line.find("\"loaded\":true"), std::string::npos) << choices[1].line;
+  EXPECT_EQ(choices[1].t - choices[0].t, 200);
+  EXPECT_EQ(r.Named("preview-shown").size(), 1u);
+  EXPECT_EQ(r.liveAfter.Total(), r.liveBefore.Total());
+}
+
 // --- closing ---
 
 class Closing : public ShowNow, public ::testing::WithParamInterface<bool> {};
