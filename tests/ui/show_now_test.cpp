@@ -265,22 +265,25 @@ TEST_F(ShowNow, AListOfOneEntryFillsEverySlotInsideTheScreenLatestOnTop) {
     most = std::max(most, UpAt(r, e.t));
   }
   EXPECT_GE(most, 10);
-  // In each shot the picture shown last lies whole on top, inside its one-pixel border.
+  // In each shot the latest of the pictures up lies whole on top, inside its one-pixel border.
+  const std::vector<Event> shown = r.Named("preview-shown");
+  int checked = 0;
   for (const Shot& shot : r.shots) {
-    const Event* last = nullptr;
-    for (const Event& e : r.Named("preview-shown"))
-      if (e.t < shot.at && UpAt(r, shot.at) > 0) last = &e;
-    if (!last || UpAt(r, last->t) == 0) continue;
-    std::vector<Phase> ph = Phases(r, static_cast<int>(last->Int("slot")));
-    bool up = false;
-    for (const Phase& p : ph) up |= p.shown == last->t && (p.gone < 0 || p.gone > shot.at);
-    if (!up) continue;
+    const Event* latest = nullptr;
+    for (const Event& e : shown) {
+      if (e.t >= shot.at) break;
+      for (const Phase& p : Phases(r, static_cast<int>(e.Int("slot"))))
+        if (p.shown == e.t && (p.gone < 0 || p.gone > shot.at)) latest = &e;
+    }
+    if (!latest) continue;
     SCOPED_TRACE(shot.at);
-    const int x0 = static_cast<int>(last->Int("x")), y0 = static_cast<int>(last->Int("y"));
+    ++checked;
+    const int x0 = static_cast<int>(latest->Int("x")), y0 = static_cast<int>(latest->Int("y"));
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 40; ++x)
         ASSERT_EQ(shot.Pixel(x0 + 1 + x, y0 + 1 + y), TestPictureColour(x, y)) << x << "," << y;
   }
+  EXPECT_GE(checked, 20);
 }
 
 TEST_F(ShowNow, APictureStaysAboveTheDialogWhenTheDialogIsActivatedAgain) {
