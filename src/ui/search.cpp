@@ -76,7 +76,8 @@ struct Walk {
   uint32_t directoryCount = 0;
   uint32_t directoriesDone = 0;
   int percentShown = -1;
-  std::vector<std::string> names;  // one directory's file names, memory kept
+  std::vector<std::string> patterns;  // of the criteria, up to the first empty one
+  std::vector<std::string> names;     // one directory's matching file names, memory kept
 };
 
 // Phase 1 for one root: every directory under it on its own file system.
@@ -124,15 +125,22 @@ bool ExamineDirectory(Walk* walk, const std::string& directory, uint16_t rootInd
     walk->percentShown = percent;
   }
   EmptyPathList(&walk->files);
-  std::vector<std::string> patterns = SplitPatterns(c->pattern);
+  const std::vector<std::string>& patterns = walk->patterns;
   if (patterns.empty()) return true;
-  // One listing serves every pattern; the files still come pattern by pattern, each in the
-  // file system's order.
+  // One listing serves every pattern: the names that match any of them are kept, and the
+  // files still come pattern by pattern, each in the file system's order.
   walk->names.clear();
   FindData found;
   const UINT mask = A_RDONLY | (c->includeHidden ? A_HIDDEN : 0);
-  for (UINT r = FindFirst(JoinPath(directory, "*"), mask, &found); r == 0; r = FindNext(&found))
-    if (!(found.attrib & (A_SUBDIR | A_VOLID))) walk->names.push_back(found.name);
+  for (UINT r = FindFirst(JoinPath(directory, "*"), mask, &found); r == 0; r = FindNext(&found)) {
+    if (found.attrib & (A_SUBDIR | A_VOLID)) continue;
+    for (const std::string& pattern : patterns) {
+      if (MatchesWildcard(found.name, pattern)) {
+        walk->names.push_back(found.name);
+        break;
+      }
+    }
+  }
   for (const std::string& pattern : patterns) {
     if (pattern.find('/') == std::string::npos) {
       for (const std::string& name : walk->names) {
@@ -154,6 +162,7 @@ bool ExamineDirectory(Walk* walk, const std::string& directory, uint16_t rootInd
 }
 
 void RunWalk(Walk* walk) {
+  walk->patterns = SplitPatterns(walk->criteria->pattern);
   if (!AllocatePathList(&walk->directories)) return;
   for (size_t k = 0; k < walk->criteria->roots.size() && k < 0xFFFF; ++k)
     if (!CollectDirectories(walk, static_cast<uint16_t>(k))) return;

@@ -35,46 +35,46 @@ void CloseListing(FindData* data) {
   --internal::live.files;
 }
 
-// The kind of an entry from the directory alone, where the file system says it; DT_UNKNOWN
-// takes a look at the entry itself.
-bool WantedKind(unsigned char type, UINT attributes) {
-  if (type == DT_REG || type == DT_UNKNOWN) return true;
-  if (type == DT_DIR) return (attributes & A_SUBDIR) != 0;
-  return false;  // links, devices, pipes, sockets: system entries
-}
-
-bool ReadOnly(const struct stat& st) {
-  if (geteuid() == 0) return false;
-  if (st.st_uid == geteuid()) return !(st.st_mode & S_IWUSR);
-  if (st.st_gid == getegid()) return !(st.st_mode & S_IWGRP);
-  return !(st.st_mode & S_IWOTH);
-}
-
-// The next entry of the listing that the mask and the pattern let through.
+// The next entry of the listing that the mask and the pattern let through. The kind comes from
+// the directory itself where the file system says it, so only directories (for their file
+// system) and entries of unknown kind are looked at one by one: a walk over a whole disk then
+// costs about what reading its directories costs.
 UINT Advance(FindData* data) {
   auto it = listings.find(data->listing);
   if (it == listings.end()) return FIND_NO_MORE_FILES;
   Listing& l = it->second;
+  const bool wantDirectories = (l.attributes & A_SUBDIR) != 0;
   while (dirent* e = readdir(l.dir)) {
     const char* name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
     const bool hidden = name[0] == '.';
     if (hidden && !(l.attributes & A_HIDDEN)) continue;
-    if (!WantedKind(e->d_type, l.attributes)) continue;
+    unsigned char type = e->d_type;
+    // Links, devices, pipes and sockets are system entries.
+    if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN) continue;
+    if (type == DT_DIR && !wantDirectories) continue;
     if (!MatchesWildcard(name, l.pattern)) continue;
     struct stat st {};
-    if (fstatat(dirfd(l.dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const bool directory = S_ISDIR(st.st_mode);
-    if (!directory && !S_ISREG(st.st_mode)) continue;
-    if (directory && !(l.attributes & A_SUBDIR)) continue;
+    if (type != DT_REG) {
+      if (fstatat(dirfd(l.dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISDIR(st.st_mode))
+        type = DT_DIR;
+      else if (S_ISREG(st.st_mode))
+        type = DT_REG;
+      else
+        continue;
+      if (type == DT_DIR && !wantDirectories) continue;
+    }
     data->name = name;
-    data->attrib = static_cast<BYTE>((directory ? A_SUBDIR : A_ARCH) | (hidden ? A_HIDDEN : 0) |
-                                     (ReadOnly(st) ? A_RDONLY : 0));
-    data->size = st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<DWORD>(st.st_size);
-    DWORD fake = 0;
-    data->volume = mounts::FakeVolumeId(l.directory + name, &fake)
-                       ? fake
-                       : mounts::VolumeIdOfDevice(static_cast<uint64_t>(st.st_dev));
+    data->attrib =
+        static_cast<BYTE>((type == DT_DIR ? A_SUBDIR : A_ARCH) | (hidden ? A_HIDDEN : 0));
+    data->volume = 0;
+    if (type == DT_DIR) {
+      DWORD fake = 0;
+      data->volume = mounts::FakeVolumeId(l.directory + name, &fake)
+                         ? fake
+                         : mounts::VolumeIdOfDevice(static_cast<uint64_t>(st.st_dev));
+    }
     return 0;
   }
   CloseListing(data);

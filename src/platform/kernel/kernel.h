@@ -170,9 +170,9 @@ std::string GetCurrentDirectory();
 BOOL SetCurrentDirectory(const std::string& path);
 
 // --- find-first/find-next over a directory ---
-// Attributes: read-only = no write permission; hidden = the name starts with "."; system =
-// neither a regular file nor a directory (links, devices, pipes, sockets), never listed; there
-// are no volume labels.
+// Attributes: hidden = the name starts with "."; system = neither a regular file nor a directory
+// (links, devices, pipes, sockets), never listed; there are no volume labels. Read-only entries
+// are listed as normal ones are; the attribute is not reported, as nothing here reads it.
 constexpr UINT A_NORMAL = 0x00;
 constexpr UINT A_RDONLY = 0x01;
 constexpr UINT A_HIDDEN = 0x02;
@@ -183,9 +183,8 @@ constexpr UINT A_ARCH = 0x20;
 
 struct FindData {
   std::string name;  // the entry's name, as the file system has it
-  BYTE attrib = 0;   // A_ bits
-  DWORD size = 0;    // bytes, at most 0xFFFFFFFF
-  DWORD volume = 0;  // GetVolumeId of the entry
+  BYTE attrib = 0;   // A_SUBDIR or A_ARCH, and A_HIDDEN
+  DWORD volume = 0;  // a directory's GetVolumeId; 0 for files
   int listing = 0;   // the open listing, 0 when none
 };
 constexpr UINT FIND_NO_MORE_FILES = 18;

@@ -140,17 +140,18 @@ bool MatchFrom(const std::vector<uint32_t>& name, size_t n, const std::vector<ui
   return p == pattern.size();
 }
 
-std::vector<uint32_t> FoldedCodePoints(const std::string& text) {
-  std::vector<uint32_t> out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) out.push_back(FoldUpper(NextCodePoint(text, i)));
-  return out;
+void FoldCodePoints(const std::string& text, std::vector<uint32_t>* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size();) out->push_back(FoldUpper(NextCodePoint(text, i)));
 }
 
 }  // namespace
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
-  std::vector<uint32_t> n = FoldedCodePoints(name), p = FoldedCodePoints(pattern);
+  // Kept between calls: a walk matches every name of a disk.
+  static std::vector<uint32_t> n, p;
+  FoldCodePoints(name, &n);
+  FoldCodePoints(pattern, &p);
   if (MatchFrom(n, 0, p, 0)) return true;
   // A name without an extension matches "NAME.*", so "*.*" matches every name.
   if (p.size() >= 2 && p[p.size() - 1] == '*' && p[p.size() - 2] == '.') {

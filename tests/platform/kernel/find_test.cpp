@@ -80,13 +80,16 @@ TEST_F(FindTest, AMissingDirectoryOrAnEmptyPatternFindsNothingAndLeavesNothingOp
   EXPECT_EQ(FindNext(&data), FIND_NO_MORE_FILES);
 }
 
-TEST_F(FindTest, EntriesTellTheirSizeAndFileSystem) {
+TEST_F(FindTest, DirectoriesTellTheirFileSystem) {
   FindData data;
-  ASSERT_EQ(FindFirst(dir_ + "/b.bmp", A_NORMAL, &data), 0u);
-  EXPECT_EQ(data.size, 5u);
+  ASSERT_EQ(FindFirst(dir_ + "/Sub", A_SUBDIR, &data), 0u);
+  EXPECT_EQ(data.attrib, A_SUBDIR);
   EXPECT_EQ(data.volume, GetVolumeId(dir_));
   EXPECT_NE(data.volume, 0u);
   EXPECT_EQ(FindNext(&data), FIND_NO_MORE_FILES);
+  ASSERT_EQ(FindFirst(dir_ + "/b.bmp", A_NORMAL, &data), 0u);
+  EXPECT_EQ(data.attrib, A_ARCH);
+  FindClose(&data);
 }
 
 TEST(WildcardTest, StarsQuestionMarksAndCase) {
