@@ -8,9 +8,15 @@
 // whole read of the file per key (reference_s, from 200 such reads), for Ok one synced replace of
 // the file per key (reference_s, from 100 such replaces), each scaled to the operation's number
 // of keys; speedup = reference_s / time.
+//
+// "HeadlessConfig" is the whole program: bildsvep-headless -- /c on that file, the dialog filled
+// (each of the 6000 files checked), OK pressed by a scripted Enter, the settings written back;
+// beside it (empty_s) the same run on a file without lists, and lists_s the difference.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +25,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/startup.h"
 #include "platform/backend/headless/headless.h"
@@ -81,6 +88,11 @@ struct Medium {
     char name[32];
     snprintf(name, sizeof name, "/bild-%04d.bmp", i);
     return Folder(list) + name;
+  }
+
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // The same text put in place by another writer, so the next opening finds no copy.
@@ -161,6 +173,24 @@ struct Medium {
   }
 };
 
+// One run of the whole program in configuration mode whose OK is pressed at once.
+double HeadlessOk(const std::string& config, const std::string& script) {
+  static const std::string runner = fs::read_symlink("/proc/self/exe").parent_path() /
+                                    "bildsvep-headless";
+  std::vector<std::string> args = {runner,  "--config", config, "--input",
+                                   script,  "--",       "/c"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto start = Clock::now();
+  pid_t child;
+  if (posix_spawn(&child, runner.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  double seconds = Seconds(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
 void Start() {
   static bool started = [] {
     headless::Install(headless::Config{});
@@ -216,10 +246,45 @@ void BM_Ok(benchmark::State& state) {
   state.counters["speedup"] = reference / total;
 }
 
+void BM_HeadlessConfig(benchmark::State& state) {
+  Start();
+  Medium m(Base(static_cast<int>(state.range(0))));
+  const std::string script = m.root + "/ok.script", empty = m.root + "/empty";
+  std::ofstream(script) << "300 key enter\n";
+  fs::create_directories(empty);
+  const std::string path = m.config + "/control.ini";
+  double total = 0, baseline = 0;
+  for (auto _ : state) {
+    // An entry whose file is gone: the opening drops it, so OK has a key to delete and a count
+    // to write, and replaces the file.
+    m.Ok(0);
+    WriteSettingValue(sectionName, CountKey(1), kEntries + 1);
+    WritePrivateProfileString(sectionName, EntryKey(1, kEntries + 1), "/gone.bmp", settingsFile);
+    WritePrivateProfileString(nullptr, nullptr, nullptr, settingsFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::string before = Medium::Text(path);
+    double seconds = HeadlessOk(m.config, script);
+    fs::remove(empty + "/control.ini");
+    double bare = HeadlessOk(empty, script);
+    if (seconds < 0 || bare < 0 || Medium::Text(path) == before) {
+      state.SkipWithError("the run failed or OK wrote nothing");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    baseline += bare;
+  }
+  if (state.iterations() == 0) return;
+  state.counters["empty_s"] = baseline / state.iterations();
+  state.counters["lists_s"] = (total - baseline) / state.iterations();
+}
+
 }  // namespace
 
 // Argument: 0 the disk of the tests (/tmp), 1 tmpfs (/dev/shm).
 BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ok)->Arg(0)->Arg(1)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessConfig)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

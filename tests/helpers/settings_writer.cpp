@@ -1,6 +1,8 @@
 // A writer for the kill tests: in the settings directory it is given, it presses the
 // configuration dialog's OK and changes the password, again and again, each step written back
-// as the end of a message does, until it is killed. It says "r" on its output once it runs.
+// as the end of a message does, until it is killed. It says "r" on its output once it runs and
+// "s" after each step, and goes on when no one listens any more.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace settings_states;
+  signal(SIGPIPE, SIG_IGN);
   win::SetProfileDirectory(argv[1]);
   win::GetPrivateProfileInt(kSection, "ActiveList", 1, "control.ini");
   if (write(1, "r", 1) != 1) return 1;
@@ -23,5 +26,6 @@ int main(int argc, char** argv) {
     WriteBack();
     win::WritePrivateProfileString(kShared, "Password", s.password, "control.ini");
     WriteBack();
+    (void)!write(1, "s", 1);
   }
 }

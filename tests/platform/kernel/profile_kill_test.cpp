@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -28,9 +28,7 @@ namespace {
 constexpr int kLanes = 8;
 constexpr int kKillsPerLane = 125;
 constexpr unsigned kSeed = 20261229;
-// Past the writer's first step (its OK, its write-back and the password's), so the kills fall
-// in every phase of it.
-constexpr int kLongestDelayUs = 120000;
+
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,32 +74,66 @@ struct LaneResult {
   std::string firstProblem;
 };
 
+// Starts the writer on `dir`; its output is read from *out.
+pid_t StartWriter(const std::string& dir, int* out) {
+  static const std::string writer = std::string(BILDSVEP_BUILD_DIR) + "/settings-writer";
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  char* argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(dir.c_str()), nullptr};
+  pid_t child;
+  int spawned = posix_spawn(&child, writer.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  *out = fds[0];
+  return child;
+}
+
+// How long the writer's first step takes on this machine and build, from its start.
+int StepMicroseconds(const std::string& dir) {
+  int out;
+  pid_t child = StartWriter(dir, &out);
+  if (child < 0) return 0;
+  char c;
+  int step = 0;
+  if (read(out, &c, 1) == 1) {
+    auto start = std::chrono::steady_clock::now();
+    if (read(out, &c, 1) == 1)
+      step = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+  }
+  close(out);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return step;
+}
+
 void RunLane(const std::string& dir, unsigned seed, LaneResult* result) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
-  const std::string writer = std::string(BILDSVEP_BUILD_DIR) + "/settings-writer";
+  const int step = StepMicroseconds(dir);
+  // Past the first step (its OK, its write-back and the password's), so the kills fall in every
+  // phase of it.
+  std::uniform_int_distribution<int> delay(0, step * 3 / 2);
   const std::string file = dir + "/control.ini";
   for (int k = 0; k < kKillsPerLane; ++k) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(dir.c_str()), nullptr};
-    pid_t child;
-    int spawned = posix_spawn(&child, writer.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-      close(out[0]);
-      result->firstProblem = "cannot start " + writer;
+    int out;
+    pid_t child = StartWriter(dir, &out);
+    if (child < 0) {
+      result->firstProblem = "cannot start the writer";
       ++result->bad;
       return;
     }
     char ready;
-    bool started = read(out[0], &ready, 1) == 1;
-    close(out[0]);
+    bool started = read(out, &ready, 1) == 1;
+    close(out);
     if (started) usleep(static_cast<useconds_t>(delay(random)));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
