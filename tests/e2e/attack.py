@@ -51,8 +51,7 @@ class Locked:
             start_window_manager(s)
         lock_with_password(s)
         self.victim, self.victim_window = s.victim(*VICTIM)
-        self.x = display.Display(s.display)  # the attacker
-        self.root = self.x.screen().root
+        self.x = None
         self.desktop = None
         self.p = None
 
@@ -60,15 +59,26 @@ class Locked:
         s = self.s
         s.xdotool("mousemove", s.width // 2, s.height // 2)
         s.x.focus(self.victim_window)
-        if self.desktop is None:
-            time.sleep(0.2)
-            self.desktop = s.x.screenshot()
+        # What the saver will capture, once a window manager has drawn its frames.
+        shots = [s.x.screenshot()]
+
+        def settled():
+            time.sleep(0.05)
+            shots.append(s.x.screenshot())
+            return shots[-1].pixels == shots[-2].pixels
+        xs.wait_until(settled, 10, "the desktop to settle")
+        self.desktop = shots[-1]
         self.p, _ = s.start_saver()
+        # The attacker: a client of its own for each saver, and what it made goes with it.
+        self.x = display.Display(s.display)
+        self.root = self.x.screen().root
         self.window = self.saver_window()
         return self
 
     def close(self):
-        self.x.close()
+        if self.x:
+            self.x.close()
+            self.x = None
 
     def saver_window(self):
         """The saver's X window: the top child of the root once it runs."""
@@ -106,6 +116,7 @@ class Locked:
         self.s.xdotool("key", "Return")
         test.assertEqual(xs.exit_status(self.p, 5), 0, "the password did not unlock")
         test.assertIsNone(self.victim.lines.next(0.2), "the bystander received input: " + what)
+        self.close()
 
 
 def send(x, window, ev, mask=0, propagate=False):

@@ -165,8 +165,7 @@ void TranslateWindow(const SDL_WindowEvent& w) {
   if (id == LockedSurface()) {
     if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       BlackenWindow(id);
-      e.type = backend::EventType::Repaint;
-      Push(e);
+      AskRepaint(id);
     }
     if (w.event != SDL_WINDOWEVENT_EXPOSED && w.event != SDL_WINDOWEVENT_CLOSE) return;
   }
@@ -253,6 +252,13 @@ void Translate(const SDL_Event& ev) {
 }
 
 }  // namespace
+
+void AskRepaint(backend::SurfaceId id) {
+  backend::Event e;
+  e.type = backend::EventType::Repaint;
+  e.surface = id;
+  Push(e);
+}
 
 uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scancode) {
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint32_t>('A' + (sym - SDLK_a));

@@ -156,6 +156,8 @@ void ReleaseSpareBlocks();
 
 // --- events.cpp ---
 bool PollEvent(backend::Event* event);
+// The layer is asked to show the whole surface again.
+void AskRepaint(backend::SurfaceId id);
 void WaitEvent(bool hasDeadline, uint32_t deadline);
 uint32_t Ticks();
 // The virtual-key code of a key; 0xFF for a key the platform has no code for.

@@ -16,8 +16,9 @@
 
 // Xlib's hook for turning the server's events into XEvents, from its internal header (which
 // is not fit for C++).
-extern "C" Bool (*XESetWireToEvent(Display*, int, Bool (*)(Display*, XEvent*, xEvent*)))(
-    Display*, XEvent*, xEvent*);
+extern "C" Bool (*XESetWireToEvent(Display*, int, Bool (*)(Display*, XEvent*, xEvent*)))(Display*,
+                                                                                         XEvent*,
+                                                                                         xEvent*);
 
 namespace win::sdl {
 namespace {
@@ -35,7 +36,7 @@ struct Lock {
   int rootWidth = 0, rootHeight = 0;
   bool keyboard = false, pointer = false;
   int pointerX = -1, pointerY = -1;  // root coordinates of the last move handed on
-  bool restore = false;  // something was done to the window: look at it again
+  bool restore = false;              // something was done to the window: look at it again
   uint32_t checkedAt = 0;
   std::vector<XEvent> batch;
 };
@@ -141,6 +142,8 @@ void Restore() {
   if (!exists) {
     if (!RemakeSurfaceWindow(lock.surface)) GiveUp("the saver's window was destroyed");
     Watch(XWindow(lock.surface, nullptr));
+    BlackenWindow(lock.surface);
+    AskRepaint(lock.surface);
     Restore();
     return;
   }

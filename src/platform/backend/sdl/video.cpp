@@ -286,8 +286,13 @@ bool RemakeSurfaceWindow(backend::SurfaceId id) {
   s->presented = false;
   s->placed.clear();
   // What SDL still asks of the window that is gone fails, and is of no interest.
-  if (display) WithoutXErrors(display, [old] { SDL_DestroyWindow(old); return true; });
-  else SDL_DestroyWindow(old);
+  if (display)
+    WithoutXErrors(display, [old] {
+      SDL_DestroyWindow(old);
+      return true;
+    });
+  else
+    SDL_DestroyWindow(old);
   if (s->visible) {
     SDL_ShowWindow(fresh);
     TakeFocus(fresh);
