@@ -98,10 +98,7 @@ class Locked:
 
     def shows_saver(self):
         """The saver's tiles fill the screen; nothing of the desktop shows through."""
-        shot = self.s.x.screenshot()
-        return not xs.check_grid(shot, self.desktop.pixels)[1] or \
-            (YELLOW in shot.pixels and shot.pixels != self.desktop.pixels and
-             xs.VICTIM_COLOUR not in shot.row(VICTIM[1] + 5))
+        return not xs.check_grid(self.s.x.screenshot(), self.desktop.pixels)[1]
 
     def assert_held(self, test, what):
         """After an attack: the lock holds, and the right password ends it."""
@@ -109,14 +106,35 @@ class Locked:
             test.fail("the saver ended (%d) after %s: %s"
                       % (self.p.returncode, what, self.p.stderr.read().decode()))
         test.assertTrue(self.grabs_fail(), "another client could grab after " + what)
-        xs.wait_until(self.shows_saver, 5, "the saver whole on the screen after " + what)
-        self.s.xdotool("key", "a")
-        xs.wait_until(lambda: YELLOW in self.s.x.screenshot().pixels, 5, "the password dialog")
+        try:
+            xs.wait_until(self.shows_saver, 5, "the saver whole on the screen after " + what)
+        except AssertionError:
+            xs.write_png("/tmp/bildsvep-e2e-lock.png", self.s.x.screenshot())
+            xs.write_png("/tmp/bildsvep-e2e-lock-desktop.png", self.desktop)
+            raise
+        open_dialog(self)
         self.s.xdotool("type", "--delay", "20", "hemlig")
         self.s.xdotool("key", "Return")
         test.assertEqual(xs.exit_status(self.p, 5), 0, "the password did not unlock")
         test.assertIsNone(self.victim.lines.next(0.2), "the bystander received input: " + what)
         self.close()
+
+
+def open_dialog(L):
+    """A key opens the password dialog; keys typed before it is up are not for it."""
+    L.s.xdotool("key", "a")
+    xs.wait_until(lambda: YELLOW in L.s.x.screenshot().pixels, 5, "the password dialog")
+
+
+def close_dialog(L):
+    L.s.xdotool("key", "Escape")
+    gone = []
+
+    def closed():
+        # Three looks in a row: a window over the saver for a moment may hide the dialog.
+        gone.append(YELLOW not in L.s.x.screenshot().pixels)
+        return gone[-3:] == [True] * 3
+    xs.wait_until(closed, 5, "the dialog gone", interval=0.05)
 
 
 def send(x, window, ev, mask=0, propagate=False):

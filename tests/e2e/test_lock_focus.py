@@ -63,14 +63,13 @@ def steal_focus_while_typing(L, test):
     t = threading.Thread(target=steal)
     t.start()
     try:
-        # 36 keys: the dialog opens on the first, the rest go into its field.
-        L.s.xdotool("type", "--delay", "15", "abcdefghijklmnopqrstuvwxyz0123456789")
+        attack.open_dialog(L)
+        L.s.xdotool("type", "--delay", "15", "bcdefghijklmnopqrstuvwxyz0123456789")
     finally:
         stop.set()
         t.join()
     test.assertEqual(thief.count(), 0, "keys reached the window that took the focus")
-    L.s.xdotool("key", "Escape")
-    xs.wait_until(lambda: attack.YELLOW not in L.s.x.screenshot().pixels, 5, "the dialog gone")
+    attack.close_dialog(L)
     thief.close()
 
 
@@ -86,20 +85,20 @@ def steal_focus_then_grab(L, test):
         thief.x.sync()
         time.sleep(0.005)
     test.assertEqual(got, 0, "the thief got the keyboard")
+    attack.open_dialog(L)
     L.s.xdotool("type", "--delay", "15", "xyz")
     test.assertEqual(thief.count(), 0)
-    L.s.xdotool("key", "Escape")
-    xs.wait_until(lambda: attack.YELLOW not in L.s.x.screenshot().pixels, 5, "the dialog gone")
+    attack.close_dialog(L)
     thief.close()
 
 
 def new_window_takes_focus(L, test):
     thief = Thief(L.s)
     time.sleep(0.3)  # the manager gives it the focus
+    attack.open_dialog(L)
     L.s.xdotool("type", "--delay", "15", "xyz")
     test.assertEqual(thief.count(), 0)
-    L.s.xdotool("key", "Escape")
-    xs.wait_until(lambda: attack.YELLOW not in L.s.x.screenshot().pixels, 5, "the dialog gone")
+    attack.close_dialog(L)
     thief.close()
 
 

@@ -57,12 +57,10 @@ def drag_offer(L):
 
 
 def drag_offer_over_the_dialog(L):
-    L.s.xdotool("key", "a")
-    xs.wait_until(lambda: attack.YELLOW in L.s.x.screenshot().pixels, 5, "the password dialog")
+    attack.open_dialog(L)
     drag_offer(L)
     time.sleep(0.2)
-    L.s.xdotool("key", "Escape")
-    xs.wait_until(lambda: attack.YELLOW not in L.s.x.screenshot().pixels, 5, "the dialog gone")
+    attack.close_dialog(L)
 
 
 def random_client_messages(L):

@@ -241,7 +241,6 @@ void Translate(const SDL_Event& ev) {
     case SDL_WINDOWEVENT: TranslateWindow(ev.window); break;
     case SDL_SYSWMEVENT:
       NoteAltGr(ev.syswm.msg);
-      WatchX(ev.syswm.msg);
       break;
     case SDL_QUIT:
       e.type = backend::EventType::Quit;

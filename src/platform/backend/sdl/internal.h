@@ -71,8 +71,6 @@ void LowerSurface(backend::SurfaceId id);
 void GrabInput(backend::SurfaceId id);
 // False for a focus change that only echoes the way to a focus we asked for ourselves.
 bool FocusEventCounts(uint32_t sdlWindowId, bool gained);
-// Sees every X event of SDL's connection before SDL acts on it.
-void WatchX(const SDL_SysWMmsg* msg);
 void GetCursorPos(int* x, int* y);
 void SetCursorPos(int x, int y);
 // A pointer event at these root coordinates has been taken from SDL.

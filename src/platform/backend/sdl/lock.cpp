@@ -48,7 +48,11 @@ Atom wmProtocols = 0, sdlWakeup = 0;
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 WireToEvent original[LASTEvent];
 
-bool SentAndUnwanted(const XEvent& e) {
+bool Unwanted(const XEvent& e) {
+  // While the lock holds the keyboard is the saver's whatever the focus does. SDL is never
+  // told that the focus went, so it goes on handing keys and text to the saver window (it
+  // would otherwise drop them until it saw the focus come back).
+  if (lock.held && e.type == FocusOut) return true;
   if (!e.xany.send_event) return false;
   switch (e.type) {
     case SelectionNotify:
@@ -79,7 +83,7 @@ bool SentAndUnwanted(const XEvent& e) {
 Bool ConvertUnlessSent(Display* d, XEvent* event, xEvent* wire) {
   int type = reinterpret_cast<const unsigned char*>(wire)[0] & 0x7F;
   if (type >= LASTEvent || !original[type] || !original[type](d, event, wire)) return False;
-  return SentAndUnwanted(*event) ? False : True;
+  return Unwanted(*event) ? False : True;
 }
 
 [[noreturn]] void GiveUp(const char* why) {

@@ -390,22 +390,6 @@ void GrabInput(backend::SurfaceId id) {
   HoldInput(id);
 }
 
-// The grab does not depend on the focus, but SDL gives its keys and text to the window it
-// believes has the focus: a client that takes the focus has it given back at once.
-void WatchX(const SDL_SysWMmsg* msg) {
-  if (msg->subsystem != SDL_SYSWM_X11 || !state.grabbed) return;
-  SurfaceState* s = FindSurface(state.grabbed);
-  if (!s) return;
-  Display* display = nullptr;
-  Window w = XWindowOf(s->window, &display);
-  const XEvent& e = msg->msg.x11.event;
-  if (!w || e.xany.window != w) return;
-  bool focusTaken = e.type == FocusOut && e.xfocus.mode != NotifyGrab &&
-                    e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyInferior &&
-                    e.xfocus.detail != NotifyPointer;
-  if (focusTaken) TakeFocus(s->window);
-}
-
 // Asked of the X server on our own connection: SDL's global mouse state is a cache that misses
 // pointer moves SDL gets no event for (XTest's absolute moves among them), and a read right
 // after a warp must see where the server put the pointer. While the grab holds, the last move
