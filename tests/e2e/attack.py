@@ -100,14 +100,15 @@ class Locked:
         """The saver's tiles fill the screen; nothing of the desktop shows through."""
         return not xs.check_grid(self.s.x.screenshot(), self.desktop.pixels)[1]
 
-    def assert_held(self, test, what):
-        """After an attack: the lock holds, and the right password ends it."""
+    def assert_held(self, test, what, shows=None):
+        """After an attack: the lock holds, and the right password ends it. `shows` says
+        whether the screen shows the saver (by default: its tiles over the whole screen)."""
         if self.p.poll() is not None:
             test.fail("the saver ended (%d) after %s: %s"
                       % (self.p.returncode, what, self.p.stderr.read().decode()))
         test.assertTrue(self.grabs_fail(), "another client could grab after " + what)
         try:
-            xs.wait_until(self.shows_saver, 5, "the saver whole on the screen after " + what)
+            xs.wait_until(shows or self.shows_saver, 5, "the saver whole on the screen after " + what)
         except AssertionError:
             xs.write_png("/tmp/bildsvep-e2e-lock.png", self.s.x.screenshot())
             xs.write_png("/tmp/bildsvep-e2e-lock-desktop.png", self.desktop)
@@ -147,3 +148,64 @@ def keycode(x, name):
 
 
 import Xlib.XK  # noqa: E402
+
+
+# --- floods: XTEST input as fast as a client can send it (through Xlib, for speed) ---------
+
+def flood(s, count, keys_only=False):
+    """Sends `count` XTEST events: pointer moves over the whole screen with a key pressed and
+    released after every 98 of them, or key presses and releases only. Returns the seconds
+    it took to send them."""
+    import ctypes
+    import ctypes.util
+    tst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    tst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_int, ctypes.c_ulong]
+    tst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                      ctypes.c_ulong]
+    x11 = xs._xlib
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    d = x11.XOpenDisplay(s.display.encode())
+    keys = [x11.XKeysymToKeycode(d, ord(c)) for c in "qwertyuiop"]
+    start = time.monotonic()
+    sent = 0
+    while sent < count:
+        moves = 0 if keys_only else 98
+        for j in range(moves):
+            tst.XTestFakeMotionEvent(d, 0, (sent * 7 + j) % s.width, (sent * 3 + j) % s.height, 0)
+        for j in range(50 if keys_only else 1):
+            k = keys[(sent + j) % len(keys)]
+            tst.XTestFakeKeyEvent(d, k, 1, 0)
+            tst.XTestFakeKeyEvent(d, k, 0, 0)
+        sent += 100
+        if sent % 5000 == 0:
+            x11.XFlush(d)
+    x11.XSync(d, 0)
+    seconds = time.monotonic() - start
+    x11.XCloseDisplay(d)
+    return seconds
+
+
+def cpu_seconds(pid):
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_mb(pid):
+    for line in open("/proc/%d/status" % pid):
+        if line.startswith("VmRSS"):
+            return int(line.split()[1]) / 1024
+    return 0
+
+
+def until_quiet(pid, limit=120):
+    """Waits until the process has stopped taking CPU; returns the peak resident size (MB)."""
+    peak, last, end = resident_mb(pid), cpu_seconds(pid), time.monotonic() + limit
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        peak = max(peak, resident_mb(pid))
+        now = cpu_seconds(pid)
+        if now - last < 0.03:
+            break
+        last = now
+    return peak

@@ -239,9 +239,7 @@ void Translate(const SDL_Event& ev) {
       break;
     }
     case SDL_WINDOWEVENT: TranslateWindow(ev.window); break;
-    case SDL_SYSWMEVENT:
-      NoteAltGr(ev.syswm.msg);
-      break;
+    case SDL_SYSWMEVENT: NoteAltGr(ev.syswm.msg); break;
     case SDL_QUIT:
       e.type = backend::EventType::Quit;
       Push(e);
@@ -317,8 +315,13 @@ void ClockRunsOn() {
 
 bool PollEvent(backend::Event* event) {
   SDL_Event ev;
-  PumpLock();
-  while (pending.empty() && SDL_PollEvent(&ev)) Translate(ev);
+  // Grabbed input is handed to SDL a little at a time, and taken until none is left.
+  while (pending.empty()) {
+    if (SDL_PollEvent(&ev))
+      Translate(ev);
+    else if (!PumpLock())
+      break;
+  }
   if (pending.empty()) return false;
   *event = pending.front();
   pending.pop_front();

@@ -93,7 +93,8 @@ void HoldInput(backend::SurfaceId id);
 void LockShown();
 void ReleaseInput();
 // Reads our connection while the lock holds: input goes on to SDL, the window is restored.
-void PumpLock();
+// True when input was handed on.
+bool PumpLock();
 // Events already read from our connection and not yet taken.
 bool LockPending();
 // The descriptors of our connection and SDL's while the lock holds; false when it does not.

@@ -318,21 +318,31 @@ void ReleaseInput() {
   lock = Lock{};
 }
 
-void PumpLock() {
-  if (!lock.held) return;
+bool PumpLock() {
+  if (!lock.held) return false;
   Display* g = state.x;
-  // Bounded, so that the saver goes on drawing and answering while a flood comes in.
+  // More input is handed on only once SDL has taken what it has: what waits meanwhile stays in
+  // the socket, and SDL's queue stays short.
+  if (XEventsQueued(lock.sdl, QueuedAlready) > 0) return false;
+  // A key's release ends the batch: SDL looks through its whole queue for a press that would
+  // make it a repeat, which over a long queue costs the square of its length.
   size_t read = 0;
-  while (read < 16 * kForwardBatch && lock.batch.size() < kForwardBatch && XPending(g)) {
+  bool released = false;
+  while (!released && read < 16 * kForwardBatch && lock.batch.size() < kForwardBatch &&
+         XPending(g)) {
     XEvent e;
     XNextEvent(g, &e);
     ++read;
-    if (!e.xany.send_event) Take(e);
+    if (e.xany.send_event) continue;
+    Take(e);
+    released = e.type == KeyRelease;
   }
+  bool handed = !lock.batch.empty();
   Forward();
   if (lock.restore || static_cast<int32_t>(Ticks() - lock.checkedAt) >= int32_t{kRecheckMs})
     Restore();
   XFlush(g);
+  return handed;
 }
 
 bool LockPending() {
