@@ -121,13 +121,13 @@ class Locked:
         self.close()
 
 
-def open_dialog(L):
+def open_dialog(L, timeout=5):
     """A key opens the password dialog; keys typed before it is up are not for it."""
     L.s.xdotool("key", "a")
-    xs.wait_until(lambda: YELLOW in L.s.x.screenshot().pixels, 5, "the password dialog")
+    xs.wait_until(lambda: YELLOW in L.s.x.screenshot().pixels, timeout, "the password dialog")
 
 
-def close_dialog(L):
+def close_dialog(L, timeout=5):
     L.s.xdotool("key", "Escape")
     gone = []
 
@@ -135,7 +135,7 @@ def close_dialog(L):
         # Three looks in a row: a window over the saver for a moment may hide the dialog.
         gone.append(YELLOW not in L.s.x.screenshot().pixels)
         return gone[-3:] == [True] * 3
-    xs.wait_until(closed, 5, "the dialog gone", interval=0.05)
+    xs.wait_until(closed, timeout, "the dialog gone", interval=0.05)
 
 
 def send(x, window, ev, mask=0, propagate=False):
@@ -187,14 +187,16 @@ def flood(s, count, keys_only=False):
 
 
 def cpu_seconds(pid):
-    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def resident_mb(pid):
-    for line in open("/proc/%d/status" % pid):
-        if line.startswith("VmRSS"):
-            return int(line.split()[1]) / 1024
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS"):
+                return int(line.split()[1]) / 1024
     return 0
 
 

@@ -20,7 +20,11 @@ class Flood(unittest.TestCase):
                     attack.flood(s, 100000, keys_only)
                     attack.until_quiet(L.p.pid)
                     # The flood's first key opened the dialog; its letters filled the field.
-                    attack.close_dialog(L)
+                    # On a busy machine the saver may still be at the flood's tail: how soon
+                    # it is done is a figure of bench/lock_flood.py, not a condition here.
+                    attack.close_dialog(L, timeout=60)
+                    attack.open_dialog(L, timeout=60)
+                    attack.close_dialog(L, timeout=60)
                     L.assert_held(self, what)
 
 
