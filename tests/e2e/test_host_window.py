@@ -76,10 +76,16 @@ def outside(image, rect):
 class HostWindow(unittest.TestCase):
     def tiles_in(self, s, rect, expected):
         x, y, w, h = rect
-        xs.wait_until(lambda: any(p in xs._LIGHT for p in s.x.screenshot(x, y, w, 1).pixels), 10,
-                      "tiles in the window")
-        size, problems = xs.check_grid(s.x.screenshot(x, y, w, h), expected)
-        self.assertEqual(problems, [], "cell %s" % (size,))
+        found = []
+
+        # A frame may catch a tile part of the way into the hole; the next one at rest shows.
+        def grid():
+            found[:] = xs.check_grid(s.x.screenshot(x, y, w, h), expected)
+            return not found[1]
+        try:
+            xs.wait_until(grid, 10, "tiles in the window", interval=0.05)
+        except AssertionError:
+            self.fail("no tiles in the window: cell %s, %s" % tuple(found))
 
     def ends_on(self, p, sig):
         p.send_signal(sig)
