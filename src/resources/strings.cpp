@@ -26,8 +26,10 @@ const win::StringResource kStrings[] = {
      "Avsluta en eller flera appilikationer för att frigöra minne och försök igen."},
     {1009, "control.hlp"},
     {1033, "Bilder\n*.bmp;*.dib;*.rle\nBitmappar (*.bmp)\n*.bmp\nAlla Filer (*.*)\n*.*\n"},
+    {1034, "bmp"},
     {1035, "Är du säker på att du vill ta bort alla filer från listan?"},
     {1036, "%s\n\nÄr du säker på att du vill ta bort filen från listan?"},
+    {1037, "%s\n\nFilen är ej en giltig bild."},
     {1038,
      "Du har valt ett antal toningar som ligger utanför det tillåtna intervallet (2 - 32).\n\n"
      "Skall det rättas till automatiskt?"},

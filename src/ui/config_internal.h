@@ -44,7 +44,6 @@ void ShowFirstSelectedEntry(win::HWND dialog);
 
 // --- the dialogs that the buttons open (config_openers.cpp) ---
 void OnAddPictures(win::HWND dialog);                              // 1005
-bool ChoosePictureFiles(win::HWND dialog, std::vector<std::string>* paths);
 void OnSearchPictures(win::HWND dialog);                           // 1009
 void OnShowNow(win::HWND dialog);                                  // 300
 void ShowPictureInformation(win::HWND dialog, PictureInfo* info);  // Info, double-click

@@ -15,6 +15,7 @@ using namespace win;
 namespace {
 
 // --- module state: the one information dialog open at a time ---
+DLGPROC offeredProc = nullptr;
 PictureInfo* shownInfo = nullptr;
 HBITMAP previewBitmap;
 HPALETTE previewPalette;
@@ -166,11 +167,20 @@ BOOL INFODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void OfferPictureInfo() {
+  if (!offeredProc) offeredProc = MakeProcInstance(INFODLGPROC, programInstance);
+}
+
+void WithdrawPictureInfo() {
+  if (offeredProc) FreeProcInstance(offeredProc);
+  offeredProc = nullptr;
+}
+
 int ShowPictureInfo(HWND owner, uintptr_t templateId, PictureInfo* info) {
-  DLGPROC proc = MakeProcInstance(INFODLGPROC, programInstance);
+  DLGPROC proc = offeredProc ? offeredProc : MakeProcInstance(INFODLGPROC, programInstance);
   if (!proc) return -1;
   int result =
       DialogBoxParam(programInstance, templateId, owner, proc, reinterpret_cast<LPARAM>(info));
-  FreeProcInstance(proc);
+  if (proc != offeredProc) FreeProcInstance(proc);
   return result;
 }

@@ -11,8 +11,13 @@
 // (0 OK or Avbryt, 1 "Lägg till", 2 "Hoppa över") and always ends with result 1.
 win::BOOL INFODLGPROC(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
-// Runs template 2007 or 2009 modally over `owner` for `info`, through a procedure instance of
-// its own; the dialog's result (1), or -1 when it cannot be shown.
+// The dialog is offered while the configuration dialog is open: one procedure instance, made at
+// its opening and freed when it goes.
+void OfferPictureInfo();
+void WithdrawPictureInfo();
+// Runs template 2007 or 2009 modally over `owner` for `info`, through the offered procedure
+// instance (or one made for this call when none is offered); the dialog's result (1), or -1 when
+// it cannot be shown.
 int ShowPictureInfo(win::HWND owner, uintptr_t templateId, PictureInfo* info);
 
 // Where a picture of the given size goes in a preview area: centred and unscaled when it fits,

@@ -287,8 +287,9 @@ TEST_F(ConfigDialogRun, CheckBoxesAreWrittenAtOk) {
       {"100 key alt+m\n", {{"Darken", "0"}}},
       {"100 key alt+p\n", {{"PlaySounds", "0"}}},
       {"100 key alt+o\n110 key space\n", {}},
-      // "&Lägg till..." comes first, and does nothing yet; the second Alt+L reaches the box.
-      {"100 key alt+l\n110 key alt+l\n", {{"PWProtected", "1"}}},
+      // "&Lägg till..." comes first and opens the add-pictures dialog, which Esc closes; the
+      // second Alt+L reaches the box.
+      {"100 key alt+l\n200 key escape\n300 key alt+l\n", {{"PWProtected", "1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
