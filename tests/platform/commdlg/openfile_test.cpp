@@ -26,6 +26,8 @@ struct Snapshot {
 
 HWND openDialog;
 std::vector<Snapshot> seen;
+std::map<int, RECT> placed;  // screen rectangles of the dialog's controls, by id
+int itemHeight = 0;
 int nameUpdates = 0;
 
 std::vector<std::string> Items(HWND list, bool combo) {
@@ -68,7 +70,11 @@ LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL Hook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) openDialog = dialog;
+  if (message == WM_INITDIALOG) {
+    openDialog = dialog;
+    for (int id : {1120, 1121, 1136, 1137}) GetWindowRect(GetDlgItem(dialog, id), &placed[id]);
+    itemHeight = static_cast<int>(SendDlgItemMessage(dialog, 1121, LB_GETITEMHEIGHT, 0, 0));
+  }
   if (message == WM_COMMAND && LOWORD(wParam) == 1152 && HIWORD(wParam) == EN_UPDATE) ++nameUpdates;
   return FALSE;
 }
@@ -293,6 +299,27 @@ TEST_F(OpenFileDialog, RootsComboGoesToTheChosenRoot) {
   EXPECT_EQ(At(400).root, 0);
   EXPECT_EQ(At(400).dirs, (Names{"..", "bilder", "hem"}));
   EXPECT_EQ(fs::current_path(), fs::path(t_));
+}
+
+// "click X Y" on entry `index` of list box `id`.
+std::string ClickOnEntry(int id, int index) {
+  const RECT& r = placed.at(id);
+  return "click " + std::to_string(r.left + 30) + " " +
+         std::to_string(r.top + 1 + index * itemHeight + itemHeight / 2);
+}
+
+TEST_F(OpenFileDialog, DoubleClicksOpenADirectoryAndChooseAFile) {
+  Run({"100 key escape"});  // where the lists lie
+  std::string sub = ClickOnEntry(1121, 1), parent = ClickOnEntry(1121, 0);
+  std::string file = ClickOnEntry(1120, 0);
+  EXPECT_TRUE(Run({"100 " + sub, "150 " + sub,         // into sub
+                   "400 " + parent, "450 " + parent,   // back
+                   "700 " + file,                      // one click: the name in the edit
+                   "1000 " + file, "1050 " + file}));  // a double click chooses
+  EXPECT_EQ(At(300).files, (Names{"inne.bmp"}));
+  EXPECT_EQ(At(600).files, kPictures);
+  EXPECT_EQ(At(800).name, "a b.bmp");
+  EXPECT_EQ(ofn_.lpstrFile, t_ + "/bilder/a b.bmp");
 }
 
 TEST_F(OpenFileDialog, WithoutTheTemplateThereIsNoDialog) {
