@@ -342,9 +342,13 @@ TEST_F(ConfigDialogRun, InfoAndDoubleClickShowTheFirstSelectedEntry) {
   std::string a = Picture("a.bmp"), b = Picture("b.bmp"), c = Picture("c.bmp");
   std::string ini = Section("NumEntries1=3\nEntry1_1=" + c + "\nEntry1_2=" + b + "\nEntry1_3=" + a + "\n");
   std::string third = ClickOnEntry(2) + " shift+left";
-  ConfigRun r = Run(ini, "100 " + ClickOnEntry(1) + "\n200 key alt+i\n300 " + third + "\n300 " +
-                             third + "\n400 " + ClickOnEntry(0) + "\n400 " + ClickOnEntry(0) +
-                             "\n400 " + ClickOnEntry(0) + "\n500 key escape\n");
+  // The information dialogs of 200 and 300 are closed with Esc; the one of 400 cannot be made
+  // (the fourth dialog of the run), so that the third press there reaches the list.
+  ConfigRun r = Run(ini,
+                    "100 " + ClickOnEntry(1) + "\n200 key alt+i\n250 key escape\n300 " + third +
+                        "\n300 " + third + "\n350 key escape\n400 " + ClickOnEntry(0) + "\n400 " +
+                        ClickOnEntry(0) + "\n400 " + ClickOnEntry(0) + "\n500 key escape\n",
+                    {"--fail", "CreateDialog:4"});
   ASSERT_TRUE(r.ended);
   // The third press at 400 is a single click again: two shown there would be a fault.
   EXPECT_EQ(r.infoPaths, (std::vector<std::string>{b, b, a}));
