@@ -2,6 +2,11 @@
 // the end point left out, and nothing at all for a line of no length, as the general line.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "support/platform_fixture.h"
 
 using namespace win;
@@ -90,3 +95,40 @@ TEST_F(LineTest, TheNullPenDrawsNoStraightLine) {
 }
 
 }  // namespace
+
+// Sloped lines plot what a step-by-step error walk from the start plots, the end left out; the
+// layer visits only the steps within the clip, so a line from far outside plots the same
+// pixels. Every line between points of a grid around the bitmap, and some from far away.
+TEST_F(LineTest, SlopedLinesPlotTheStepByStepWalk) {
+  auto walk = [](long long x0, long long y0, long long x1, long long y1) {
+    std::string out(100, '.');
+    const long long dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const long long dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    long long err = dx + dy;
+    while (!(x0 == x1 && y0 == y1)) {
+      if (x0 >= 0 && x0 < 10 && y0 >= 0 && y0 < 10) out[y0 * 10 + x0] = '#';
+      const long long e2 = 2 * err;
+      if (e2 >= dy) err += dy, x0 += sx;
+      if (e2 <= dx) err += dx, y0 += sy;
+    }
+    std::string rows;
+    for (int y = 0; y < 10; ++y) rows += out.substr(y * 10, 10) + '\n';
+    return rows;
+  };
+  std::vector<std::array<int, 4>> lines;
+  for (int x0 = -3; x0 < 13; x0 += 3)
+    for (int y0 = -2; y0 < 12; y0 += 2)
+      for (int x1 = -2; x1 < 12; x1 += 1)
+        for (int y1 = -3; y1 < 13; y1 += 3) lines.push_back({x0, y0, x1, y1});
+  // Long lines that cross the bitmap: the walk is short enough to take here.
+  for (int k = 0; k < 40; ++k)
+    lines.push_back({-5000 + 37 * k, -3000 + 11 * k, 4000 - 53 * k, 6000 - 29 * k});
+  for (const auto& l : lines) {
+    if (l[0] == l[2] || l[1] == l[3]) continue;  // straight: a span of their own
+    Clear();
+    MoveTo(dc, l[0], l[1]);
+    LineTo(dc, l[2], l[3]);
+    ASSERT_EQ(Picture(), walk(l[0], l[1], l[2], l[3]))
+        << l[0] << "," << l[1] << " to " << l[2] << "," << l[3];
+  }
+}
