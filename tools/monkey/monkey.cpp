@@ -418,6 +418,7 @@ int Main(const std::vector<std::string>& args) {
     if (c == '"') c = '\'';
   if (!failure.empty()) printf(",\"failure\":\"%s\"", failure.c_str());
   printf("}\n");
+  fflush(stdout);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return failure.empty() ? 0 : 1;
