@@ -241,6 +241,10 @@ void SearchPictures(const SearchCriteria* criteria, HWND configDialog, BOOL* was
   }
   searchCancelled = FALSE;
   progressWindow = CreateDialog(instance, 104, configDialog, proc);
+  // Drawn whole before the walk: later paints come only at check points, and one that drew the
+  // bar before its window would be covered by the window's own.
+  if (progressWindow)
+    RedrawWindow(progressWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   Walk walk;
   walk.criteria = criteria;
   walk.configDialog = configDialog;

@@ -55,6 +55,7 @@ TEST_F(SearchWindowTest, TheProgressWindowShowsBothPhasesAndTheBarCountsDirector
     std::string kind, path, root, directory, file;
     bool reading, fileLabel, fileName;
     int filled, width;
+    uint32_t shown;  // the screen at the bar's left end, as presented at the last check point
   };
   std::vector<Look> looks;
   HWND progress = HWND();
@@ -70,9 +71,23 @@ TEST_F(SearchWindowTest, TheProgressWindowShowsBothPhasesAndTheBarCountsDirector
            Shown(progress, kProgressFileLabel),
            Shown(progress, kProgressFile),
            0,
+           0,
            0};
+    RECT bar;
+    GetWindowRect(GetDlgItem(progress, kProgressBar), &bar);
+    int w, h;
+    std::vector<uint32_t> shot = headless::Screenshot(&w, &h);
+    l.shown = shot[static_cast<size_t>(bar.top + 2) * w + bar.left + 3];
     l.filled = FilledWidth(progress, &l.width);
     looks.push_back(l);
+    // What the screen showed after the last check point, for a look at it.
+    if (const char* frames = getenv("SEARCH_FRAMES")) {
+      int w, h;
+      std::vector<uint32_t> shot = headless::Screenshot(&w, &h);
+      headless::WritePng(std::string(frames) + "/progress-" + std::to_string(looks.size()) + "-" +
+                             at.kind + ".png",
+                         shot, w, h);
+    }
   };
   SearchCriteria c = Pattern("*.bmp");
   c.roots = {{tree_, "Hem"}};
@@ -89,6 +104,9 @@ TEST_F(SearchWindowTest, TheProgressWindowShowsBothPhasesAndTheBarCountsDirector
       EXPECT_FALSE(l.fileLabel);
       EXPECT_FALSE(l.fileName);
       EXPECT_EQ(l.filled, 0);  // 0 % all through the first phase
+      if (&l != &looks[0]) {
+        EXPECT_EQ(l.shown, 0xFFFFFFu) << "the bar on the screen, empty";
+      }
     } else {
       EXPECT_FALSE(l.reading);
       EXPECT_TRUE(l.fileLabel);
@@ -98,6 +116,7 @@ TEST_F(SearchWindowTest, TheProgressWindowShowsBothPhasesAndTheBarCountsDirector
       EXPECT_EQ(l.file, fs::path(l.path).filename().string());
     }
   }
+  EXPECT_EQ(looks[4].shown, 0x000080u) << "the bar on the screen, begun";
   // The second phase: 33, 66 and 100 % for its three directories.
   const int width = looks[3].width;
   EXPECT_EQ(looks[3].filled, MulDiv(width, 33, 100));
