@@ -12,31 +12,35 @@ char32_t Fold(char32_t c) {
   return c;
 }
 
-bool Match(const std::u32string& name, size_t n, const std::u32string& pattern, size_t p) {
-  while (p < pattern.size()) {
-    char32_t c = pattern[p];
-    if (c == U'*') {
-      while (p < pattern.size() && pattern[p] == U'*') ++p;
-      if (p == pattern.size()) return true;
-      for (size_t k = n; k <= name.size(); ++k)
-        if (Match(name, k, pattern, p)) return true;
+// Star matching with one step back to the last star: linear in name and pattern, so a typed
+// pattern full of stars cannot hold the dialog up.
+bool Match(const std::u32string& name, const std::u32string& pattern) {
+  size_t n = 0, p = 0, star = std::u32string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == U'*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == U'?' || Fold(pattern[p]) == Fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::u32string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
       return false;
     }
-    if (n == name.size()) return false;
-    if (c != U'?' && Fold(c) != Fold(name[n])) return false;
-    ++n;
-    ++p;
   }
-  return n == name.size();
+  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  return p == pattern.size();
 }
 
 bool MatchesOne(const std::u32string& name, std::u32string pattern) {
   if (pattern.empty()) return false;
-  if (Match(name, 0, pattern, 0)) return true;
+  if (Match(name, pattern)) return true;
   // "name.*" also stands for the name without extension.
   if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, U".*") == 0 &&
       name.find(U'.') == std::u32string::npos)
-    return Match(name, 0, pattern.substr(0, pattern.size() - 2), 0);
+    return Match(name, pattern.substr(0, pattern.size() - 2));
   return false;
 }
 

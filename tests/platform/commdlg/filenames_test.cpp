@@ -39,9 +39,17 @@ TEST(MatchesPatterns, StarQuestionMarkAndCase) {
       {"a.bmp", "", false},
       {"a.bmp", "*.txt;;*.bmp", true},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+      {"abcabd", "*ab?", true},
+      {"abcab", "a*b*b", true},
+      {"abcab", "a*b*b*c", false},
+      {"ab", "ab**", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchesPatterns(c.name, c.patterns), c.match) << c.name << " ~ " << c.patterns;
+  // Stars by the hundred against a long name that fails at its end: answered at once.
+  std::string stars;
+  for (int i = 0; i < 200; ++i) stars += "*a";
+  EXPECT_FALSE(MatchesPatterns(std::string(2000, 'a') + "b", stars + "*c"));
 }
 
 TEST(SplitNames, QuotedNamesKeepTheirSpaces) {
