@@ -1,7 +1,7 @@
-// A thousand writers killed with SIGKILL at random moments while they press the configuration
-// dialog's OK with three lists of 2000 entries and change the password: after every kill the
-// settings file holds one whole state, never a torn, empty or partial one, and the sections of
-// other programs are untouched.
+// A thousand writers (eighty in the sanitizer build) killed with SIGKILL at random moments while
+// they press the configuration dialog's OK with three lists of 2000 entries and change the
+// password: after every kill the settings file holds one whole state, never a torn, empty or
+// partial one, and the sections of other programs are untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,7 +26,13 @@ using namespace settings_states;
 namespace {
 
 constexpr int kLanes = 8;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build looks for memory errors, which a few kills show as well as a thousand; its
+// writer is several times slower.
+constexpr int kKillsPerLane = 10;
+#else
 constexpr int kKillsPerLane = 125;
+#endif
 constexpr unsigned kSeed = 20261229;
 
 
