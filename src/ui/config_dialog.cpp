@@ -81,8 +81,7 @@ BOOL OnInitDialog(HWND dialog) {
     EnableWindow(CurrentListBox(dialog), TRUE);
     ShowWindow(CurrentListBox(dialog), SW_SHOWNA);
   }
-  EnableItem(dialog, kRemoveButton,
-             SendMessage(CurrentListBox(dialog), LB_GETCOUNT, 0, 0) > 0);
+  EnableItem(dialog, kRemoveButton, SendMessage(CurrentListBox(dialog), LB_GETCOUNT, 0, 0) > 0);
   return TRUE;
 }
 
@@ -116,8 +115,7 @@ void OnOk(HWND dialog) {
   write(KeyName(kNumFadeKey), fadeCount);
   write(KeyName(kDarkenKey), CheckState(dialog, kDarkenCheck));
   write(KeyName(kPlaySoundsKey), CheckState(dialog, kSoundCheck));
-  for (uint16_t list = 1; list <= kListCount; ++list)
-    written &= WritePictureList(dialog, list);
+  for (uint16_t list = 1; list <= kListCount; ++list) written &= WritePictureList(dialog, list);
   write(KeyName(kActiveListKey), currentList);
   // Written back now, so that a file that cannot be replaced is known before the dialog goes.
   written &= WritePrivateProfileString(nullptr, nullptr, nullptr, settingsFile) != FALSE;

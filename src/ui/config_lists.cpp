@@ -5,10 +5,10 @@
 // would name another file or none); the list boxes sort and find them without regard to case.
 #include <vector>
 
+#include "host/startup.h"
 #include "settings/settings.h"
 #include "ui/config_dialog.h"
 #include "ui/config_internal.h"
-#include "host/startup.h"
 
 using namespace win;
 
@@ -80,7 +80,8 @@ bool WritePictureList(HWND dialog, uint16_t list) {
   if (n > 0)
     written &= WriteSettingValue(sectionName, CountKey(list), static_cast<uint16_t>(n)) != FALSE;
   else
-    written &= WritePrivateProfileString(sectionName, CountKey(list), nullptr, settingsFile) != FALSE;
+    written &=
+        WritePrivateProfileString(sectionName, CountKey(list), nullptr, settingsFile) != FALSE;
   for (int i = 1; i <= n; ++i)
     written &= WritePrivateProfileString(sectionName, EntryKey(list, static_cast<uint16_t>(i)),
                                          ListEntry(listBox, i - 1).c_str(), settingsFile) != FALSE;
@@ -118,8 +119,8 @@ void RemoveSelectedEntries(HWND dialog) {
       else
         break;  // Cancel, or no box could be shown: the rest stays
     }
-  } else if (PictureMessage(dialog, kRemoveAllMessage, "", MB_YESNO | MB_ICONHAND | MB_DEFBUTTON2) ==
-             IDYES) {
+  } else if (PictureMessage(dialog, kRemoveAllMessage, "",
+                            MB_YESNO | MB_ICONHAND | MB_DEFBUTTON2) == IDYES) {
     SendMessage(listBox, LB_RESETCONTENT, 0, 0);
   }
   RefreshListButtons(dialog);

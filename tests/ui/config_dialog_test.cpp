@@ -76,12 +76,15 @@ TEST_F(ConfigDialogRun, ActiveListChoosesTheListShownAndIsWrittenBack) {
   struct Case {
     const char* stored;
     const char* written;
-  } cases[] = {{"ActiveList=2\n", "2"}, {"ActiveList=3\n", "3"}, {"ActiveList=7\n", "1"},
-               {"ActiveList=0\n", "1"}, {"", "1"}};
+  } cases[] = {{"ActiveList=2\n", "2"},
+               {"ActiveList=3\n", "3"},
+               {"ActiveList=7\n", "1"},
+               {"ActiveList=0\n", "1"},
+               {"", "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    std::string ini =
-        Section("NumEntries1=1\nEntry1_1=" + a + "\nNumEntries2=1\nEntry2_1=" + b + "\n" + c.stored);
+    std::string ini = Section("NumEntries1=1\nEntry1_1=" + a + "\nNumEntries2=1\nEntry2_1=" + b +
+                              "\n" + c.stored);
     ConfigRun r = Run(ini, "100 " + Ok() + "\n");
     ASSERT_TRUE(r.ended);
     auto keys = Keys(r.after);
@@ -100,7 +103,8 @@ TEST_F(ConfigDialogRun, ActiveListTwoShowsTheSecondListAndItsName) {
                          "100 key escape\n");
   ConfigRun first = Run(Section("NumEntries1=1\nEntry1_1=" + b + "\n"), "100 key escape\n");
   const Layout& l = ConfigurationLayout();
-  EXPECT_EQ(FrameRegion(second, 50, l.controls.at(1003)), FrameRegion(first, 50, l.controls.at(1002)));
+  EXPECT_EQ(FrameRegion(second, 50, l.controls.at(1003)),
+            FrameRegion(first, 50, l.controls.at(1002)));
   EXPECT_FALSE(FrameRegion(second, 50, l.controls.at(1024)) ==
                FrameRegion(first, 50, l.controls.at(1024)));
 }
@@ -108,13 +112,16 @@ TEST_F(ConfigDialogRun, ActiveListTwoShowsTheSecondListAndItsName) {
 TEST_F(ConfigDialogRun, CancelEscAndCloseWriteNothing) {
   std::string a = Picture("a.bmp");
   // Odd spacing, a comment, other sections, a key the dialog would rewrite, an entry it drops.
-  std::string ini = "; hand-made\n[Other]\nx = 1\n\n[ScreenSaver.Bildsvep]\nFade = 1\n"
-                    "NumEntries1=2\nEntry1_1=" + a + "\nEntry1_2=" + Pic("gone.bmp") +
-                    "\nNumFade=99\n[ScreenSaver]\nPassword=\n";
+  std::string ini =
+      "; hand-made\n[Other]\nx = 1\n\n[ScreenSaver.Bildsvep]\nFade = 1\n"
+      "NumEntries1=2\nEntry1_1=" +
+      a + "\nEntry1_2=" + Pic("gone.bmp") + "\nNumFade=99\n[ScreenSaver]\nPassword=\n";
   // Fading off, the whole list removed, list 2 chosen: then the dialog is left without OK.
-  const std::string changes = "100 key alt+o\n200 key alt+t\n300 key alt+j\n"
-                              "400 key shift+tab\n500 key down\n";
-  const std::string endings[] = {"1000 key escape\n", "1000 " + ClickOn(ConfigurationLayout(), 2) + "\n",
+  const std::string changes =
+      "100 key alt+o\n200 key alt+t\n300 key alt+j\n"
+      "400 key shift+tab\n500 key down\n";
+  const std::string endings[] = {"1000 key escape\n",
+                                 "1000 " + ClickOn(ConfigurationLayout(), 2) + "\n",
                                  "1000 key alt+space\n1100 text s\n", "1000 key alt+f4\n"};
   for (const std::string& ending : endings) {
     SCOPED_TRACE(ending);
@@ -134,11 +141,16 @@ TEST_F(ConfigDialogRun, FadeCountOutsideTheRangeIsCorrectedOrTakenBackToTheEdit)
     const char* stored;
     size_t questions;
   } cases[] = {
-      {"", "key alt+j", "2", 1},        {"-5", "key alt+j", "2", 1},
-      {"abc", "key alt+j", "2", 1},     {"70000", "key alt+j", "2", 1},
-      {"65536", "key return", "2", 1},  {"1", "key alt+j", "2", 1},
-      {"33", "key alt+j", "32", 1},     {"2", "", "2", 0},
-      {"32", "", "32", 0},              {" 12 ", "", "12", 0},
+      {"", "key alt+j", "2", 1},
+      {"-5", "key alt+j", "2", 1},
+      {"abc", "key alt+j", "2", 1},
+      {"70000", "key alt+j", "2", 1},
+      {"65536", "key return", "2", 1},
+      {"1", "key alt+j", "2", 1},
+      {"33", "key alt+j", "32", 1},
+      {"2", "", "2", 0},
+      {"32", "", "32", 0},
+      {" 12 ", "", "12", 0},
       // No: the edit has the focus with its text selected, so typing replaces it.
       {"33", "key alt+n\n300 text 7\n400 key return", "7", 1},
   };
@@ -165,8 +177,8 @@ TEST_F(ConfigDialogRun, FadeCountOutsideTheRangeIsCorrectedOrTakenBackToTheEdit)
 // A No leaves the dialog open with nothing written.
 TEST_F(ConfigDialogRun, NoToTheFadeQuestionWritesNothing) {
   std::string ini = Section("NumFade=8\n");
-  ConfigRun r = Run(ini, "100 key alt+n\n110 text 40\n150 key return\n200 key alt+n\n",
-                    {"--for", "1000"});
+  ConfigRun r =
+      Run(ini, "100 key alt+n\n110 text 40\n150 key return\n200 key alt+n\n", {"--for", "1000"});
   EXPECT_FALSE(r.ended);
   EXPECT_EQ(r.after, r.before);
 }
@@ -201,7 +213,8 @@ TEST_F(ConfigDialogRun, RemoveAsksForEachSelectedEntryInTurn) {
     std::vector<int> asked = {0, 1, 2};
     if (c.answers.size() == 2) asked = {0, 1};
     for (size_t k = 0; k < r.boxes.size(); ++k) {
-      EXPECT_EQ(r.boxes[k].text, p[asked[k]] + "\n\nÄr du säker på att du vill ta bort filen från listan?");
+      EXPECT_EQ(r.boxes[k].text,
+                p[asked[k]] + "\n\nÄr du säker på att du vill ta bort filen från listan?");
       EXPECT_EQ(r.boxes[k].type, 0x0113);  // MB_YESNOCANCEL | MB_ICONHAND | MB_DEFBUTTON2
     }
     auto keys = Keys(r.after);
@@ -223,7 +236,8 @@ TEST_F(ConfigDialogRun, RemoveAllEmptiesTheListAndOkDeletesItsKeys) {
   // Esc does not answer a question that has no Cancel.
   for (const char* answer : {"alt+j", "alt+n", "escape\n250 key alt+n"}) {
     SCOPED_TRACE(answer);
-    ConfigRun r = Run(ini, "100 key alt+t\n200 key " + std::string(answer) + "\n300 " + Ok() + "\n");
+    ConfigRun r =
+        Run(ini, "100 key alt+t\n200 key " + std::string(answer) + "\n300 " + Ok() + "\n");
     ASSERT_TRUE(r.ended);
     ASSERT_GE(r.boxes.size(), 1u);
     EXPECT_EQ(r.boxes[0].text, "Är du säker på att du vill ta bort alla filer från listan?");
@@ -268,8 +282,10 @@ TEST_F(ConfigDialogRun, SwitchingListsClearsTheSelection) {
   std::string ini = Section("NumEntries1=2\nEntry1_1=" + a + "\nEntry1_2=" + b +
                             "\nNumEntries2=1\nEntry2_1=" + c + "\n");
   // Entry a selected, then list 2 and back to list 1 from the chooser, then OK.
-  ConfigRun r = Run(ini, "100 " + ClickOnEntry(0) + "\n200 key shift+tab\n300 key down\n"
-                         "400 key up\n500 " + Ok() + "\n");
+  ConfigRun r = Run(ini, "100 " + ClickOnEntry(0) +
+                             "\n200 key shift+tab\n300 key down\n"
+                             "400 key up\n500 " +
+                             Ok() + "\n");
   ASSERT_TRUE(r.ended);
   const Layout& l = ConfigurationLayout();
   EXPECT_GT(FrameRegion(r, 150, l.controls.at(1002)).CountOf(kHighlight), 0u);
@@ -340,7 +356,8 @@ namespace {
 // (the press held with Shift keeps them) shows the first of them, not the one clicked.
 TEST_F(ConfigDialogRun, InfoAndDoubleClickShowTheFirstSelectedEntry) {
   std::string a = Picture("a.bmp"), b = Picture("b.bmp"), c = Picture("c.bmp");
-  std::string ini = Section("NumEntries1=3\nEntry1_1=" + c + "\nEntry1_2=" + b + "\nEntry1_3=" + a + "\n");
+  std::string ini =
+      Section("NumEntries1=3\nEntry1_1=" + c + "\nEntry1_2=" + b + "\nEntry1_3=" + a + "\n");
   std::string third = ClickOnEntry(2) + " shift+left";
   // The information dialogs of 200 and 300 are closed with Esc; the one of 400 cannot be made
   // (the fourth dialog of the run), so that the third press there reaches the list.

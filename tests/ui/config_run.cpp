@@ -106,11 +106,15 @@ Region FrameRegion(const ConfigRun& run, uint32_t ms, const RECT& area) {
     ADD_FAILURE() << "no frame at " << ms << " ms in " << run.run.dir;
     return region;
   }
-  for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(h, static_cast<int>(area.bottom)); ++y)
-    for (int x = std::max(0, static_cast<int>(area.left)); x < std::min(w, static_cast<int>(area.right)); ++x)
+  for (int y = std::max(0, static_cast<int>(area.top));
+       y < std::min(h, static_cast<int>(area.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(area.left));
+         x < std::min(w, static_cast<int>(area.right)); ++x)
       region.pixels.push_back(pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF);
-  region.width = std::min(w, static_cast<int>(area.right)) - std::max(0, static_cast<int>(area.left));
-  region.height = std::min(h, static_cast<int>(area.bottom)) - std::max(0, static_cast<int>(area.top));
+  region.width =
+      std::min(w, static_cast<int>(area.right)) - std::max(0, static_cast<int>(area.left));
+  region.height =
+      std::min(h, static_cast<int>(area.bottom)) - std::max(0, static_cast<int>(area.top));
   return region;
 }
 

@@ -170,9 +170,9 @@ int InsertAt(HWND w, int index, const char* text) {
 int SortedIndex(HWND w, const char* text) {
   ListState& s = State(w);
   std::string t = text ? text : "";
-  auto at = std::upper_bound(s.items.begin(), s.items.end(), t, [](const std::string& v, const Item& item) {
-    return lstrcmpi(v, item.text) < 0;
-  });
+  auto at = std::upper_bound(
+      s.items.begin(), s.items.end(), t,
+      [](const std::string& v, const Item& item) { return lstrcmpi(v, item.text) < 0; });
   return static_cast<int>(at - s.items.begin());
 }
 

@@ -23,8 +23,7 @@ std::vector<std::pair<int, WPARAM>> commands;
 
 template <int N>
 LRESULT ButtonsProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN ||
-      m == WM_RBUTTONDBLCLK)
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK)
     pressed.push_back({N, m});
   if (m == WM_SYSCOMMAND) commands.push_back({N, wp});
   return DefWindowProc(w, m, wp, lp);
@@ -51,8 +50,8 @@ void RunScript(const std::vector<std::string>& script, bool dblClicks = true,
   testing_support::StartHeadless(config);
   pressed.clear();
   commands.clear();
-  HWND one = Make(ButtonsProc<1>, dblClicks ? "ClicksOne" : "ClicksPlain",
-                  dblClicks ? CS_DBLCLKS : 0, 0);
+  HWND one =
+      Make(ButtonsProc<1>, dblClicks ? "ClicksOne" : "ClicksPlain", dblClicks ? CS_DBLCLKS : 0, 0);
   HWND two = Make(ButtonsProc<2>, "ClicksTwo", CS_DBLCLKS, 100);
   if (windows) *windows = {one, two};
   MSG msg;
@@ -74,18 +73,19 @@ TEST(ClickCount, TheLayerCountsDoubleClicksByItsOwnRule) {
       {"four are two doubles",
        {"100 click 50 50", "150 click 50 50", "200 click 50 50", "250 click 50 50"},
        {{1, kDown}, {1, kDouble}, {1, kDown}, {1, kDouble}}},
-      {"at the double-click time", {"100 click 50 50", "600 click 50 50"}, {{1, kDown}, {1, kDouble}}},
+      {"at the double-click time",
+       {"100 click 50 50", "600 click 50 50"},
+       {{1, kDown}, {1, kDouble}}},
       {"past it", {"100 click 50 50", "601 click 50 50"}, {{1, kDown}, {1, kDown}}},
       {"within the rectangle", {"100 click 50 50", "100 click 52 48"}, {{1, kDown}, {1, kDouble}}},
       {"outside it across", {"100 click 50 50", "100 click 53 50"}, {{1, kDown}, {1, kDown}}},
       {"outside it down", {"100 click 50 50", "100 click 50 47"}, {{1, kDown}, {1, kDown}}},
-      {"another window",
-       {"100 click 99 50", "100 click 101 50"},
-       {{1, kDown}, {2, kDown}}},
+      {"another window", {"100 click 99 50", "100 click 101 50"}, {{1, kDown}, {2, kDown}}},
       {"another button",
        {"100 click 50 50 right", "100 click 50 50"},
        {{1, WM_RBUTTONDOWN}, {1, kDown}}},
-      {"the right button", {"100 click 50 50 right", "100 click 50 50 right"},
+      {"the right button",
+       {"100 click 50 50 right", "100 click 50 50 right"},
        {{1, WM_RBUTTONDOWN}, {1, WM_RBUTTONDBLCLK}}},
   };
   for (const Case& c : cases) {
