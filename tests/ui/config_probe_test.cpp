@@ -279,11 +279,11 @@ TEST_F(ConfigDialogProbe, EveryControlAnswersItsMnemonic) {
   std::string a = Picture("a.bmp");
   Run("[ScreenSaver.Bildsvep]\nPWProtected=1\n" + OneList({a}).substr(23),
       // Lägg till, Sök bilder and Info open their dialogs, which Esc closes.
-      {"110 key alt+f",   "210 key space",   "310 key alt+l",  "320 key escape", "410 key alt+ö",
-       "460 key escape",  "510 key alt+i",   "520 key escape", "610 key alt+a",  "660 key escape",
-       "710 key alt+t",   "760 key alt+n",   "810 key alt+o",  "860 key space",  "910 key alt+n",
-       "1010 key alt+m",  "1110 key alt+p",  "1210 key alt+v", "1260 key escape", "1310 key alt+l",
-       "1320 key escape", "1410 key alt+l",  "1510 key alt+o", "1560 key return", "1610 key alt+h",
+      {"110 key alt+f",   "210 key space",  "310 key alt+l",  "320 key escape",  "410 key alt+ö",
+       "460 key escape",  "510 key alt+i",  "520 key escape", "610 key alt+a",   "660 key escape",
+       "710 key alt+t",   "760 key alt+n",  "810 key alt+o",  "860 key space",   "910 key alt+n",
+       "1010 key alt+m",  "1110 key alt+p", "1210 key alt+v", "1260 key escape", "1310 key alt+l",
+       "1320 key escape", "1410 key alt+l", "1510 key alt+o", "1560 key return", "1610 key alt+h",
        "1710 key escape"});
   EXPECT_EQ(At(150).focus, 1002);  // "&Filer:" passes it to the list on view
   EXPECT_EQ(At(250).selected, std::vector<int>{0});
@@ -340,10 +340,10 @@ TEST_F(ConfigDialogProbe, InfoShowsTheFirstSelectedEntry) {
   std::string a = Picture("a.bmp"), b = Picture("b.bmp"), c = Picture("c.bmp");
   std::string third = config_test::ClickOnEntry(2) + " shift+left";
   // Each information dialog is closed with Esc.
-  Run(OneList({a, b, c}), {"100 key tab", "110 key down", "200 key alt+i", "220 key escape",
-                           "250 key alt+f",
-                           // a double click on the third, shifted: the second and third chosen
-                           "300 " + third, "300 " + third, "400 key escape", "450 key escape"});
+  Run(OneList({a, b, c}),
+      {"100 key tab", "110 key down", "200 key alt+i", "220 key escape", "250 key alt+f",
+       // a double click on the third, shifted: the second and third chosen
+       "300 " + third, "300 " + third, "400 key escape", "450 key escape"});
   EXPECT_TRUE(At(150).enabled[1007]);
   EXPECT_EQ(At(350).selected, (std::vector<int>{1, 2}));
   EXPECT_FALSE(At(350).enabled[1007]) << "Info wants one; the double click does not";
