@@ -43,6 +43,17 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
     if (r.left >= last.left && r.right <= last.right && r.top >= last.top &&
         r.bottom <= last.bottom)
       return;
+    // Side by side with the last, the two make one rectangle: one to present, not two (a
+    // sliding tile and the strip it has left).
+    const bool rows = r.top == last.top && r.bottom == last.bottom &&
+                      (r.left == last.right || r.right == last.left);
+    const bool columns = r.left == last.left && r.right == last.right &&
+                         (r.top == last.bottom || r.bottom == last.top);
+    if (rows || columns) {
+      last = RECT{std::min(last.left, r.left), std::min(last.top, r.top),
+                  std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
+      return;
+    }
     if (dirty.size() >= 64) {
       last = RECT{std::min(last.left, r.left), std::min(last.top, r.top),
                   std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
