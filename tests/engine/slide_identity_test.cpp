@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,11 @@ Record RunSaver(const Case& c, SlideRoutine slide) {
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return record;
+}
+
+// Named in test lists by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class SlideIdentity : public ::testing::TestWithParam<Case> {};
