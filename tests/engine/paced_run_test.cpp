@@ -123,6 +123,19 @@ TEST(PacedRun, FramesCatchTheTilePartOfTheWayWithTheStripBehindItBlack) {
   EXPECT_GE(seenPartWay, 15);
 }
 
+TEST(PacedRun, InputDuringAMoveFinishesItAtOnceAndIsHandledThen) {
+  // The first move runs from 50 to 110 ms; a key at 75 ends the saver.
+  HeadlessRun run = RunHeadlessProgram(
+      {"--screen", "640x480", "--for", "1000", "--pace", "--clock", "77"}, "", "75 key space\n");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto moves = Events(run, "move");
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(JsonInt(moves[0], "t"), 75);
+  auto exits = Events(run, "exit");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_EQ(JsonInt(exits[0], "t"), 75);
+}
+
 TEST(PacedRun, MakesTheSameMovesEndingOnTheSameFramesAsARunThatIsNotPaced) {
   std::string dir = ::testing::TempDir() + "/bildsvep-paced-" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);

@@ -23,7 +23,9 @@ void NoPresent(SurfaceId, const uint32_t*, int, int, int, const PresentRect*, in
 int NoRefresh() {
   return 0;
 }
-void NoSleep(uint32_t) {}
+bool NoSleep(uint32_t) {
+  return true;
+}
 bool NoPoll(Event*) {
   return false;
 }

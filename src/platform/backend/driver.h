@@ -83,9 +83,9 @@ struct Driver {
   // Frames per second the display shows; 0 when drawing is not to be paced (the headless
   // backend draws as fast as it can unless told to keep the display's time).
   int (*refreshRate)();
-  // Waits until the tick count reaches deadline, whatever arrives meanwhile (input stays
-  // pending for later). The headless backend moves its clock there.
-  void (*sleepUntil)(uint32_t deadline);
+  // Waits until the tick count reaches deadline or input arrives (it stays pending); false when
+  // input cut the wait short. The headless backend moves its clock there.
+  bool (*sleepUntil)(uint32_t deadline);
 
   // --- input ---
   // Takes the next pending event; false when none is pending.

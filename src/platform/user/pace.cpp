@@ -1,6 +1,6 @@
 // Paced drawing: step s of n belongs at s / n of the drawing's time; a frame comes at every
 // refresh from the drawing's start and shows the last step that belongs before it, and the last
-// frame comes when the time is up, never later.
+// frame comes when the time is up, never later (sooner when input comes).
 #include "platform/user/pace.h"
 
 #include "platform/backend/driver.h"
@@ -58,9 +58,16 @@ void ShowFrame(FramePace* pace, UINT step) {
   uint64_t at = step >= pace->steps ? end : FrameTime(*pace, FrameFor(*pace, step));
   if (at > end) at = end;
   // Whole milliseconds, rounded up: a frame never shows before its time.
-  backend::CurrentDriver().sleepUntil(pace->start + static_cast<DWORD>((at + 999) / 1000));
+  const bool slept =
+      backend::CurrentDriver().sleepUntil(pace->start + static_cast<DWORD>((at + 999) / 1000));
   user::PresentDirtySurfaces();
   ++pace->frames;
+  // Input came: the rest of the drawing goes as fast as it can, so that the input is handled
+  // without waiting for the drawing's time to run out.
+  if (!slept) {
+    pace->rate = 0;
+    return;
+  }
   // The next frame is the first whose time is still to come.
   const uint64_t now = Now(*pace);
   while (FrameTime(*pace, pace->nextFrame) <= now) ++pace->nextFrame;

@@ -28,7 +28,8 @@ void BeginFramePace(FramePace* pace, UINT steps, UINT milliseconds);
 // in, the step at which the drawing finds itself late for a frame, and the drawing's last step.
 BOOL FrameDue(const FramePace* pace, UINT step);
 // Waits for the time of the frame that step `step` is due for and shows what has been drawn
-// (every window's drawing, as at idle). Does nothing while not paced.
+// (every window's drawing, as at idle). Does nothing while not paced. Input that comes during
+// the wait ends the pacing: the rest of the drawing goes as fast as it can.
 void ShowFrame(FramePace* pace, UINT step);
 
 }  // namespace win

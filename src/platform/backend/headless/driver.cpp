@@ -165,13 +165,23 @@ int RefreshRate() {
 }
 
 // Paced drawing takes the time it would take on a display: frames that fall on the way show
-// what was presented before them. Time stops at the run's end.
-void SleepUntil(uint32_t deadline) {
-  if (s.ended) return;
+// what was presented before them. Scripted input cuts the wait short when it comes; time stops
+// at the run's end.
+bool SleepUntil(uint32_t deadline) {
+  if (s.ended) return true;
+  DeliverDueInput();
+  if (!s.pending.empty()) return false;
   const int32_t until = static_cast<int32_t>(deadline - (s.config.clockStart + s.elapsed));
-  if (until <= 0) return;
+  if (until <= 0) return true;
   const uint64_t end = s.config.hasEnd ? s.config.runFor : UINT32_MAX;
-  AdvanceTo(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(s.elapsed) + until, end)));
+  const uint64_t target = std::min<uint64_t>(uint64_t(s.elapsed) + until, end);
+  if (s.nextInput < s.config.input.size() && s.config.input[s.nextInput].at < target) {
+    AdvanceTo(s.config.input[s.nextInput].at);
+    DeliverDueInput();
+    return false;
+  }
+  AdvanceTo(static_cast<uint32_t>(target));
+  return true;
 }
 
 // The shown surface on top at a point of the screen, 0 for none.

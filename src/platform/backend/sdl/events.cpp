@@ -328,6 +328,10 @@ bool PollEvent(backend::Event* event) {
   return true;
 }
 
+bool InputPending() {
+  return !pending.empty();
+}
+
 void WaitEvent(bool hasDeadline, uint32_t deadline) {
   ClockRunsOn();
   while (pending.empty()) {

@@ -126,7 +126,7 @@ void ForgetPopup(backend::SurfaceId id);
 // --- pace.cpp ---
 // Frames per second of the display (the fastest of several); 60 when it cannot be told.
 int RefreshRate();
-void SleepUntil(uint32_t deadline);
+bool SleepUntil(uint32_t deadline);
 // A frame has been shown (counted for measurements, see pace.cpp).
 void CountFrame();
 
@@ -155,6 +155,8 @@ void ReleaseSpareBlocks();
 
 // --- events.cpp ---
 bool PollEvent(backend::Event* event);
+// Whether a translated event waits to be taken.
+bool InputPending();
 // The layer is asked to show the whole surface again.
 void AskRepaint(backend::SurfaceId id);
 void WaitEvent(bool hasDeadline, uint32_t deadline);

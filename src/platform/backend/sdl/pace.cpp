@@ -88,10 +88,10 @@ void CountFrame() {
   if (FrameCounts* c = Counts()) ++c->frames;
 }
 
-void SleepUntil(uint32_t deadline) {
-  const int32_t left = static_cast<int32_t>(deadline - Ticks());
-  // One sleep, not a loop on the tick count: a clock held at its start would never get there.
-  if (left > 0) SDL_Delay(static_cast<Uint32>(left));
+bool SleepUntil(uint32_t deadline) {
+  // The wait for input to a deadline, translating what comes and keeping it pending.
+  if (!InputPending()) WaitEvent(true, deadline);
+  return !InputPending();
 }
 
 }  // namespace win::sdl
