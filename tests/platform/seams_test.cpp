@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,7 +21,7 @@ namespace {
 // Every name the layer passes to ShouldFail is one the runner's --fail accepts, and no other.
 TEST(Seams, TheFailableOperationsAreTheNamesTheLayerAsksAbout) {
   std::set<std::string> asked;
-  const std::regex call("ShouldFail\\(\"([A-Za-z_]+)\"\\)");
+  const std::string call = "ShouldFail(\"";
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(BILDSVEP_SOURCE_DIR "/src/platform")) {
     if (entry.path().extension() != ".cpp") continue;
@@ -29,8 +29,15 @@ TEST(Seams, TheFailableOperationsAreTheNamesTheLayerAsksAbout) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string s = text.str();
-    for (std::sregex_iterator m(s.begin(), s.end(), call), end; m != end; ++m)
-      asked.insert((*m)[1]);
+    // A plain scan: std::regex trips the sanitizer build's warnings.
+    for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
+      size_t first = at + call.size(), last = first;
+      while (last < s.size() &&
+             (std::isalpha(static_cast<unsigned char>(s[last])) || s[last] == '_'))
+        ++last;
+      if (last > first && s.compare(last, 2, "\")") == 0)
+        asked.insert(s.substr(first, last - first));
+    }
   }
   std::set<std::string> listed;
   for (std::string_view name : win::seam::FailableOperations()) listed.insert(std::string(name));
