@@ -30,8 +30,11 @@ constexpr int kLanes = 8;
 // The sanitizer build looks for memory errors, which a few kills show as well as a thousand; its
 // writer is several times slower.
 constexpr int kKillsPerLane = 10;
+// Its timing is the sanitizer's: so few kills need not land inside a write-back.
+constexpr bool kMustHitWriteBack = false;
 #else
 constexpr int kKillsPerLane = 125;
+constexpr bool kMustHitWriteBack = true;
 #endif
 constexpr unsigned kSeed = 20261229;
 
@@ -181,7 +184,9 @@ TEST(ProfileKillTest, AThousandKilledWritersLeaveAWholeFileEachTime) {
   EXPECT_EQ(total.kills, kLanes * kKillsPerLane);
   EXPECT_EQ(total.bad, 0) << total.firstProblem;
   // The kills must also have hit the moments that matter.
-  EXPECT_GT(total.inWriteBack, 0);
+  if (kMustHitWriteBack) {
+    EXPECT_GT(total.inWriteBack, 0);
+  }
   fs::remove_all(root);
 }
 
