@@ -4,7 +4,6 @@ pressed. The settings file then holds exactly the new values, and a second `bild
 them: brought to the same focus, its screen is the first one's just before OK."""
 
 import os
-import struct
 import time
 import unittest
 
@@ -12,16 +11,6 @@ import xsession as xs
 
 TEAL = xs.rgb(0, 128, 128)
 CAPTION = xs.rgb(0, 0, 128)
-
-
-def write_picture(path, width, height):
-    stride = (width * 3 + 3) // 4 * 4
-    row = bytes([40, 160, 220] * width) + bytes(stride - width * 3)
-    bits = row * height
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0,
-                         0)
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(bits), 0, 0, 54) + header + bits)
 
 
 def keys_of(text):
@@ -41,8 +30,8 @@ class ConfigDialog(unittest.TestCase):
         self.s.x.set_root(TEAL)
         self.first = self.s.path("forsta.bmp")
         self.second = self.s.path("Andra bilden.bmp")
-        write_picture(self.first, 8, 6)
-        write_picture(self.second, 6, 8)
+        xs.write_picture(self.first, 8, 6)
+        xs.write_picture(self.second, 6, 8)
         os.makedirs(self.s.path("config/bildsvep"), mode=0o700)
         self.ini = self.s.path("config/bildsvep/control.ini")
         with open(self.ini, "w") as f:

@@ -5,7 +5,6 @@ pictures. A second search, cancelled from the progress window with Esc, leaves t
 was."""
 
 import os
-import struct
 import subprocess
 import time
 import unittest
@@ -14,16 +13,6 @@ import xsession as xs
 
 TEAL = xs.rgb(0, 128, 128)
 CAPTION = xs.rgb(0, 0, 128)
-
-
-def write_picture(path, width, height):
-    stride = (width * 3 + 3) // 4 * 4
-    row = bytes([40, 160, 220] * width) + bytes(stride - width * 3)
-    bits = row * height
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0,
-                         0)
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(bits), 0, 0, 54) + header + bits)
 
 
 def our_keys(path):
@@ -50,7 +39,7 @@ class Search(unittest.TestCase):
                                 os.path.join(folder, "Djup", "%s-b.BMP" % self.tag)],
                                key=str.lower)
         for p in self.pictures:
-            write_picture(p, 8, 6)
+            xs.write_picture(p, 8, 6)
         with open(os.path.join(folder, "%s-trasig.bmp" % self.tag), "wb") as f:
             f.write(b"not a picture")
         self.later = os.path.join(folder, "%s-senare.bmp" % self.tag)
@@ -120,7 +109,7 @@ class Search(unittest.TestCase):
                          self.pictures)
 
         # Again, with one more picture to find, cancelled from the progress window.
-        write_picture(self.later, 8, 6)
+        xs.write_picture(self.later, 8, 6)
         p = self.open_dialog()
         self.start_search()
         xs.wait_until(lambda: self.window(progress), 10, "the progress window")

@@ -13,16 +13,6 @@ TONE = 1234  # a sample value nothing else plays
 TONE_FRAMES = 4410  # 0.2 s at 22050 Hz: 0.2 s at the device's 44100 Hz
 
 
-def write_picture(path, width, height):
-    stride = (width * 3 + 3) // 4 * 4
-    row = bytes([40, 160, 220] * width) + bytes(stride - width * 3)
-    bits = row * height
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0,
-                         0)
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(bits), 0, 0, 54) + header + bits)
-
-
 def write_sound(path):
     data = struct.pack("<%dh" % TONE_FRAMES, *([TONE] * TONE_FRAMES))
     fmt = struct.pack("<HHIIHH", 1, 1, 22050, 44100, 2, 16)
@@ -41,7 +31,7 @@ class CompletionSound(unittest.TestCase):
         pictures = self.s.path("bilder")
         os.makedirs(pictures)
         self.picture = os.path.join(pictures, "sol.bmp")
-        write_picture(self.picture, 64, 48)
+        xs.write_picture(self.picture, 64, 48)
         write_sound(os.path.join(pictures, "sol.wav"))
 
     def tearDown(self):

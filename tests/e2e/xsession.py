@@ -11,6 +11,7 @@ import os
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -213,6 +214,17 @@ def write_png(path, image):
 
 
 # --- processes -----------------------------------------------------------------------------
+
+def write_picture(path, width, height):
+    """A 24-bit bitmap file of one light blue, for the tests' picture lists."""
+    stride = (width * 3 + 3) // 4 * 4
+    row = bytes([40, 160, 220] * width) + bytes(stride - width * 3)
+    bits = row * height
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0,
+                         0)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(bits), 0, 0, 54) + header + bits)
+
 
 def wait_until(predicate, timeout, what, interval=0.02):
     """Polls predicate until it gives a true value, which it returns; fails after timeout."""
