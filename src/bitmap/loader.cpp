@@ -5,8 +5,13 @@
 // whole, the colour table must fit the block and hold no more than a palette can (256 entries),
 // and the bits are handed on with the number of bytes that really follow the table, so the
 // conversion can refuse short bits. Counts are kept in 32 bits and more, never truncated to 16.
+//
+// The top-left part of a picture (what a window of the screen's size shows of it) is read
+// without the whole block: the header and colour table as above, then only the rows and
+// columns of the part, through a small block.
 #include "bitmap/loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -136,17 +141,35 @@ HPALETTE PaletteFromTable(const BITMAPINFOHEADER* header, DWORD entries) {
   return made;
 }
 
+// The palette of the colour table at `header`, of a packed bitmap of blockBytes bytes.
+HPALETTE PaletteOf(const BITMAPINFOHEADER* header, DWORD blockBytes) {
+  if (!PackedBitmapFits(header, blockBytes)) return HPALETTE();
+  DWORD entries = ColorTableEntries(header);
+  return entries != 0 ? PaletteFromTable(header, entries) : HPALETTE();
+}
+
 HPALETTE CreatePicturePalette(HGLOBAL block) {
   if (!block) return HPALETTE();
   auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(block));
   if (!header) return HPALETTE();
-  HPALETTE palette;
-  if (PackedBitmapFits(header, GlobalSize(block))) {
-    DWORD entries = ColorTableEntries(header);
-    if (entries != 0) palette = PaletteFromTable(header, entries);
-  }
+  HPALETTE palette = PaletteOf(header, GlobalSize(block));
   GlobalUnlock(block);
   return palette;
+}
+
+// The screen's context with `palette` (if any) selected and realized, as the conversion
+// to device bitmaps wants it; *previous keeps what to select back.
+HDC ScreenWithPalette(HPALETTE palette, HPALETTE* previous) {
+  HDC screen = GetDC(HWND());
+  if (!screen) return HDC();
+  if (palette) *previous = SelectPalette(screen, palette, FALSE);
+  RealizePalette(screen);
+  return screen;
+}
+
+void ReleaseScreen(HDC screen, HPALETTE previous) {
+  if (previous) SelectPalette(screen, previous, FALSE);
+  ReleaseDC(HWND(), screen);
 }
 
 HBITMAP CreatePictureBitmap(HGLOBAL block, HPALETTE palette) {
@@ -162,19 +185,96 @@ HBITMAP CreatePictureBitmap(HGLOBAL block, HPALETTE palette) {
   const size_t infoBytes = static_cast<size_t>(bits - reinterpret_cast<const BYTE*>(header));
   const size_t bitsBytes = blockBytes - infoBytes;
 
-  HDC screen = GetDC(HWND());
+  HPALETTE previous;
+  HDC screen = ScreenWithPalette(palette, &previous);
   if (!screen) {
     GlobalUnlock(block);
     return HBITMAP();
   }
-  HPALETTE previous;
-  if (palette) previous = SelectPalette(screen, palette, FALSE);
-  RealizePalette(screen);
   HBITMAP bitmap =
       CreateDIBitmap(screen, header, CBM_INIT, bits, header, DIB_RGB_COLORS, infoBytes, bitsBytes);
-  if (previous) SelectPalette(screen, previous, FALSE);
-  ReleaseDC(HWND(), screen);
+  ReleaseScreen(screen, previous);
   GlobalUnlock(block);
+  return bitmap;
+}
+
+// --- the top-left part of a picture, read from the file as it is needed ---
+
+// Header and colour table: 40 bytes and at most 256 entries of 4.
+constexpr DWORD kLargestInfo = sizeof(BITMAPINFOHEADER) + 4 * kLargestColorTable;
+
+// The bits of an open file, read into one small block that is made larger when a read asks
+// for more than it holds.
+struct FileBits {
+  HFILE file;
+  DWORD bitsAt = 0;  // where the bits start in the file
+  HGLOBAL block;
+  BYTE* bytes = nullptr;
+  DWORD capacity = 0;
+};
+
+void FreeBitsBlock(FileBits& f) {
+  if (!f.block) return;
+  GlobalUnlock(f.block);
+  GlobalFree(f.block);
+  f.block = HGLOBAL();
+  f.bytes = nullptr;
+  f.capacity = 0;
+}
+
+const uint8_t* ReadFileBits(void* context, uint64_t offset, size_t count) {
+  auto& f = *static_cast<FileBits*>(context);
+  if (offset + count > 0x7FFFFFFF - uint64_t{f.bitsAt}) return nullptr;
+  if (count > f.capacity) {
+    FreeBitsBlock(f);
+    f.block = GlobalAlloc(kBlockFlags, static_cast<DWORD>(count));
+    f.bytes = f.block ? static_cast<BYTE*>(GlobalLock(f.block)) : nullptr;
+    if (!f.bytes) {
+      if (f.block) GlobalFree(f.block);
+      f.block = HGLOBAL();
+      return nullptr;
+    }
+    f.capacity = static_cast<DWORD>(count);
+  }
+  const LONG at = static_cast<LONG>(f.bitsAt + offset);
+  if (_llseek(f.file, at, SEEK_SET) != at) return nullptr;
+  if (!ReadFileChunked(f.file, f.bytes, static_cast<DWORD>(count))) return nullptr;
+  return f.bytes;
+}
+
+// The part of the picture in the open file, as LoadPicture would make the whole of it: the
+// same checks of the file header and of the packed bitmap's header and colour table (against
+// the size of the file), the same palette.
+HBITMAP ReadPicturePart(HFILE file, int width, int height, HPALETTE* palette) {
+  LONG fileSize = _llseek(file, 0, SEEK_END);
+  if (fileSize < 0 || _llseek(file, 0, SEEK_SET) != 0) return HBITMAP();
+  BITMAPFILEHEADER fileHeader;
+  if (_lread(file, &fileHeader, sizeof fileHeader) != sizeof fileHeader ||
+      fileHeader.bfType != kBitmapSignature)
+    return HBITMAP();
+  if (fileSize < static_cast<LONG>(sizeof fileHeader)) return HBITMAP();
+  const DWORD packedBytes = static_cast<DWORD>(fileSize) - sizeof fileHeader;
+  // Only the start of the packed bitmap: its header and colour table.
+  alignas(4) BYTE start[kLargestInfo];
+  const DWORD startBytes = std::min(packedBytes, kLargestInfo);
+  if (!ReadFileChunked(file, start, startBytes)) return HBITMAP();
+  const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(start);
+  if (!PackedBitmapFits(header, packedBytes)) return HBITMAP();
+  const DWORD infoBytes = HeaderSize(header) + ColorTableBytes(header);
+
+  *palette = PaletteOf(header, packedBytes);
+  FileBits bits;
+  bits.file = file;
+  bits.bitsAt = sizeof fileHeader + infoBytes;
+  DibReader reader{ReadFileBits, &bits, packedBytes - infoBytes};
+  HPALETTE previous;
+  HDC screen = ScreenWithPalette(*palette, &previous);
+  HBITMAP bitmap;
+  if (screen) {
+    bitmap = CreateDIBitmapPart(screen, header, infoBytes, reader, width, height);
+    ReleaseScreen(screen, previous);
+  }
+  FreeBitsBlock(bits);
   return bitmap;
 }
 
@@ -193,6 +293,20 @@ HBITMAP LoadPicture(const std::string& path, HPALETTE* palette) {
   *palette = CreatePicturePalette(block);
   HBITMAP bitmap = CreatePictureBitmap(block, *palette);
   GlobalFree(block);
+  if (bitmap) return bitmap;
+  if (*palette) DeleteObject(*palette);
+  *palette = HPALETTE();
+  return HBITMAP();
+}
+
+HBITMAP LoadPicturePart(const std::string& path, int width, int height, HPALETTE* palette) {
+  *palette = HPALETTE();
+  if (width < 1 || height < 1) return HBITMAP();
+  OFSTRUCT of;
+  HFILE file = OpenFile(path, &of, OF_READ);
+  if (file == HFILE_ERROR) return HBITMAP();
+  HBITMAP bitmap = ReadPicturePart(file, width, height, palette);
+  _lclose(file);
   if (bitmap) return bitmap;
   if (*palette) DeleteObject(*palette);
   *palette = HPALETTE();

@@ -1,6 +1,7 @@
 // The show-now preview. The dialog's timer fills and empties the thirty slots; each slot's
 // window paints its picture and draws a new display time with every paint. Only the part of a
-// picture that fits the screen is kept, so thirty large pictures cost thirty screenfuls at most.
+// picture that fits the screen is read and kept, so thirty large pictures cost thirty
+// screenfuls at most.
 #include "ui/show_now.h"
 
 #include <cstdlib>
@@ -77,29 +78,6 @@ std::string ListEntry(HWND list, int index) {
   return text.c_str();
 }
 
-// A bitmap of the top left width x height pixels of `whole`, or 0.
-HBITMAP TopLeftPart(HBITMAP whole, int width, int height) {
-  HDC screen = GetDC(HWND());
-  if (!screen) return HBITMAP();
-  HBITMAP part = CreateCompatibleBitmap(screen, width, height);
-  HDC from = CreateCompatibleDC(screen);
-  HDC to = CreateCompatibleDC(screen);
-  bool copied = false;
-  if (part && from && to) {
-    HGDIOBJ oldFrom = SelectObject(from, whole);
-    HGDIOBJ oldTo = SelectObject(to, part);
-    copied = BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY) != FALSE;
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-  }
-  if (from) DeleteDC(from);
-  if (to) DeleteDC(to);
-  ReleaseDC(HWND(), screen);
-  if (copied) return part;
-  if (part) DeleteObject(part);
-  return HBITMAP();
-}
-
 // Selects `palette` into the window's context as a foreground palette and realizes it; true
 // when that changed the system palette.
 bool RealizeIn(HWND window, HPALETTE palette) {
@@ -125,27 +103,20 @@ void ChooseSlotPicture(int i) {
   }
   std::string path = ListEntry(list, RandomNumber() % static_cast<int>(entries));
   choice.Str("path", path);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  // Only the part that a window inside the screen shows is ever read and kept.
   HPALETTE palette;
-  HBITMAP picture = LoadPicture(path, &palette);
+  HBITMAP picture = LoadPicturePart(path, screenWidth - 2, screenHeight - 2, &palette);
   BITMAP size;
   if (picture && !GetObject(picture, sizeof size, &size)) {
     DeleteObject(picture);
     picture = HBITMAP();
   }
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   int width = 0, height = 0;
   if (picture) {
-    width = std::min(size.bmWidth, screenWidth - 2);
-    height = std::min(size.bmHeight, screenHeight - 2);
-    if (width < 1 || height < 1) {
-      DeleteObject(picture);
-      picture = HBITMAP();
-    } else if (width < size.bmWidth || height < size.bmHeight) {
-      HBITMAP part = TopLeftPart(picture, width, height);
-      DeleteObject(picture);
-      picture = part;
-    }
+    width = size.bmWidth;
+    height = size.bmHeight;
   }
   choice.Bool("loaded", static_cast<bool>(picture)).Emit();
   if (!picture) {

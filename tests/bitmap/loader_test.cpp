@@ -74,6 +74,18 @@ class LoaderTest : public testing_support::HeadlessTest {
     ExpectNothingLeft();
   }
 
+  // The part loader refuses the file too, whatever the part's size.
+  void ExpectBothFail(const std::string& path) {
+    ExpectFails(path);
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{100000, 100000}}) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+      HPALETTE pal(77);
+      EXPECT_FALSE(LoadPicturePart(path, w, h, &pal));
+      EXPECT_FALSE(pal);
+      ExpectNothingLeft();
+    }
+  }
+
   void ExpectNothingLeft() {
     seam::LiveCounts now = seam::Live();
     EXPECT_EQ(now.gdiObjects, before_.gdiObjects);
@@ -168,14 +180,14 @@ TEST_F(LoaderTest, LargeFilesAreReadInChunksOf32767Bytes) {
 
 TEST_F(LoaderTest, FilesThatAreNotBitmapsFail) {
   const Bytes good = InfoHeader(1, 1, 24) + Bytes{1, 2, 3, 0};
-  ExpectFails(Write(BitmapFile(good, 0, "MB")));
-  ExpectFails(dir_ + "missing.bmp");
-  ExpectFails(dir_);
-  ExpectFails(Write(Bytes{'B', 'M', 0, 0}));
-  ExpectFails(Write(BitmapFile(Bytes{})));       // exactly 14 bytes
-  ExpectFails(Write(BitmapFile(Bytes{40, 0})));  // the header size cut short
-  ExpectFails(Write(BitmapFile(OtherHeader(108, 1, 1, 24) + Bytes{1, 2, 3, 0})));
-  ExpectFails(Write(BitmapFile(InfoHeader(1, 1, 24))));  // no bits
+  ExpectBothFail(Write(BitmapFile(good, 0, "MB")));
+  ExpectBothFail(dir_ + "missing.bmp");
+  ExpectBothFail(dir_);
+  ExpectBothFail(Write(Bytes{'B', 'M', 0, 0}));
+  ExpectBothFail(Write(BitmapFile(Bytes{})));       // exactly 14 bytes
+  ExpectBothFail(Write(BitmapFile(Bytes{40, 0})));  // the header size cut short
+  ExpectBothFail(Write(BitmapFile(OtherHeader(108, 1, 1, 24) + Bytes{1, 2, 3, 0})));
+  ExpectBothFail(Write(BitmapFile(InfoHeader(1, 1, 24))));  // no bits
 }
 
 TEST_F(LoaderTest, HostileFilesFailCleanly) {
@@ -205,7 +217,7 @@ TEST_F(LoaderTest, HostileFilesFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectFails(Write(BitmapFile(c.packed)));
+    ExpectBothFail(Write(BitmapFile(c.packed)));
   }
 }
 
@@ -248,6 +260,202 @@ TEST_F(LoaderTest, APictureTooLargeForTheMemoryLeftFailsToLoad) {
         const bool loaded = static_cast<bool>(LoadPicture(path, &pal));
         const bool allocated = static_cast<bool>(GlobalAlloc(GMEM_MOVEABLE, 512u << 20));
         _exit(!loaded && !pal && !allocated ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// --- the top-left part ---
+
+std::vector<uint32_t> PaletteColors(HPALETTE pal) {
+  std::vector<uint32_t> out;
+  if (!pal) return out;
+  std::vector<PALETTEENTRY> entries(300);
+  UINT n = GetPaletteEntries(pal, 0, 300, entries.data());
+  for (UINT i = 0; i < n; ++i)
+    out.push_back(uint32_t{entries[i].peRed} << 16 | uint32_t{entries[i].peGreen} << 8 |
+                  entries[i].peBlue);
+  return out;
+}
+
+// A picture of noise that run-length coding cannot shrink much: its stream is longer than the
+// window the stream is read through.
+IndexPicture NoisePicture(int width, int height, int colors) {
+  IndexPicture p{width, height, {}};
+  uint32_t v = 12345;
+  for (int i = 0; i < width * height; ++i) {
+    v = v * 1103515245u + 12345u;
+    // Stretches of repeats between the noise, so both kinds of run come.
+    p.index.push_back(static_cast<uint8_t>((i % 50 < 10 ? 3u : v >> 16) % colors));
+  }
+  return p;
+}
+
+std::vector<uint32_t> NoiseRgb(int width, int height) {
+  std::vector<uint32_t> rgb(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>(i * 2654435761u) >> 8;
+  return rgb;
+}
+
+struct PartFile {
+  const char* name;
+  Bytes packed;
+};
+
+std::vector<PartFile> PartFiles() {
+  const IndexPicture p = SamplePicture(16);
+  const IndexPicture two = SamplePicture(2);
+  const IndexPicture q = Sample8();
+  const auto c2 = SampleColors(2), c16 = SampleColors(16), c20 = SampleColors(20),
+             c256 = SampleColors(256);
+  const IndexPicture wide1 = NoisePicture(37, 9, 2);  // rows of 37 bits: 5 bytes, padded to 8
+  const IndexPicture noise8 = NoisePicture(300, 300, 256);
+  const IndexPicture noise4 = NoisePicture(301, 200, 16);
+  const std::vector<uint32_t> rgb13 = NoiseRgb(13, 11), rgb300 = NoiseRgb(300, 200);
+  return {
+      {"OneBit", InfoHeader(7, 5, 1) + ColorTable(c2, 4) + PackIndexRows(two, 1)},
+      {"OneBitOddWidth", InfoHeader(37, 9, 1) + ColorTable(c2, 4) + PackIndexRows(wide1, 1)},
+      {"OneBitTopDown", InfoHeader(37, -9, 1) + ColorTable(c2, 4) + PackIndexRows(wide1, 1, true)},
+      {"FourBits", InfoHeader(7, 5, 4) + ColorTable(c16, 4) + PackIndexRows(p, 4)},
+      {"FourBitsOs2", CoreHeader(7, 5, 4) + ColorTable(c16, 3) + PackIndexRows(p, 4)},
+      {"EightBitsColoursUsed20",
+       InfoHeader(7, 5, 8, BI_RGB, 20) + ColorTable(c20, 4) + PackIndexRows(p, 8)},
+      {"EightBitsTopDown", InfoHeader(7, -5, 8) + ColorTable(c256, 4) + PackIndexRows(q, 8, true)},
+      {"EightBitsOs2", CoreHeader(7, 5, 8) + ColorTable(c256, 3) + PackIndexRows(q, 8)},
+      {"TwentyFourBitsOddWidth", InfoHeader(13, 11, 24) + PackRgbRows(13, 11, rgb13)},
+      {"TwentyFourBitsTopDown", InfoHeader(13, -11, 24) + PackRgbRows(13, 11, rgb13, true)},
+      {"TwentyFourBitsOs2", CoreHeader(13, 11, 24) + PackRgbRows(13, 11, rgb13)},
+      {"TwentyFourBitsWithAPalette",
+       InfoHeader(13, 11, 24, BI_RGB, 16) + ColorTable(c16, 4) + PackRgbRows(13, 11, rgb13)},
+      {"TwentyFourBitsLarge", InfoHeader(300, 200, 24) + PackRgbRows(300, 200, rgb300)},
+      {"Rle8", InfoHeader(7, 5, 8, BI_RLE8) + ColorTable(c256, 4) + EncodeRunLength(q, 8)},
+      {"Rle4", InfoHeader(7, 5, 4, BI_RLE4) + ColorTable(c16, 4) + EncodeRunLength(p, 4)},
+      // Deltas and lines ended early leave pixels at colour 0.
+      {"Rle8WithDeltas", InfoHeader(6, 4, 8, BI_RLE8, 16) + ColorTable(c16, 4) +
+                             Bytes{2, 5, 0, 2, 1, 1, 3, 7, 0, 0, 0, 3, 9, 8, 2, 0, 1, 4, 0, 1}},
+      {"Rle8LongerThanItsWindow",
+       InfoHeader(300, 300, 8, BI_RLE8) + ColorTable(c256, 4) + EncodeRunLength(noise8, 8)},
+      {"Rle4OddWidth",
+       InfoHeader(301, 200, 4, BI_RLE4) + ColorTable(c16, 4) + EncodeRunLength(noise4, 4)},
+  };
+}
+
+TEST_F(LoaderTest, ThePartIsTheTopLeftOfTheWholePictureWithTheSamePalette) {
+  for (const PartFile& f : PartFiles()) {
+    SCOPED_TRACE(f.name);
+    const std::string path = Write(BitmapFile(f.packed));
+    HPALETTE wholePalette(77);
+    HBITMAP whole = LoadPicture(path, &wholePalette);
+    ASSERT_TRUE(whole);
+    const gdi::Bitmap wholeBits = *gdi::FindBitmap(whole);
+    const std::vector<uint32_t> colors = PaletteColors(wholePalette);
+    DeleteObject(whole);
+    if (wholePalette) DeleteObject(wholePalette);
+    const int w = wholeBits.width, h = wholeBits.height;
+    for (auto [pw, ph] : {std::pair{w, h}, std::pair{w - 1, h - 1}, std::pair{1, 1},
+                          std::pair{3, h}, std::pair{w, 2}, std::pair{w + 5, h + 9}}) {
+      SCOPED_TRACE(std::to_string(pw) + " x " + std::to_string(ph));
+      HPALETTE pal(77);
+      HBITMAP part = LoadPicturePart(path, pw, ph, &pal);
+      ASSERT_TRUE(part);
+      const gdi::Bitmap* made = gdi::FindBitmap(part);
+      ASSERT_NE(made, nullptr);
+      const int kw = std::min(pw, w), kh = std::min(ph, h);
+      ASSERT_EQ(made->width, kw);
+      ASSERT_EQ(made->height, kh);
+      for (int y = 0; y < kh; ++y)
+        for (int x = 0; x < kw; ++x)
+          ASSERT_EQ(made->pixels[static_cast<size_t>(y) * kw + x],
+                    wholeBits.pixels[static_cast<size_t>(y) * w + x])
+              << x << "," << y;
+      EXPECT_EQ(PaletteColors(pal), colors);
+      DeleteObject(part);
+      if (pal) DeleteObject(pal);
+      ExpectNothingLeft();
+    }
+  }
+}
+
+TEST_F(LoaderTest, ThePartOfAFileCutShortAnywhereFailsAsTheWholeDoes) {
+  // Cut after every byte of the headers and colour table, and at points in the bits, including
+  // in rows the part never shows (the bottom rows come first in the file).
+  for (const PartFile& f : PartFiles()) {
+    SCOPED_TRACE(f.name);
+    const Bytes file = BitmapFile(f.packed);
+    std::vector<size_t> cuts;
+    for (size_t cut = 0; cut < file.size(); cut += cut < 80 ? 1 : std::max<size_t>(1, file.size() / 40))
+      cuts.push_back(cut);
+    for (size_t back : {1, 2, 3})
+      if (file.size() >= back) cuts.push_back(file.size() - back);
+    for (size_t cut : cuts) {
+      SCOPED_TRACE(cut);
+      const std::string path = Write(Bytes(file.begin(), file.begin() + cut));
+      HPALETTE pal(77);
+      HBITMAP whole = LoadPicture(path, &pal);
+      const bool wholeLoads = static_cast<bool>(whole);
+      const std::vector<uint32_t> colors = PaletteColors(pal);
+      if (whole) DeleteObject(whole);
+      if (pal) DeleteObject(pal);
+      HBITMAP part = LoadPicturePart(path, 2, 2, &pal);
+      EXPECT_EQ(static_cast<bool>(part), wholeLoads);
+      EXPECT_EQ(PaletteColors(pal), colors);
+      if (part) DeleteObject(part);
+      if (pal) DeleteObject(pal);
+      ExpectNothingLeft();
+      unlink(path.c_str());
+      written_.pop_back();
+    }
+  }
+}
+
+TEST_F(LoaderTest, ThePartFailsCleanlyWhenThePlatformFails) {
+  const IndexPicture p = NoisePicture(301, 200, 16);
+  const auto colors = SampleColors(16);
+  const std::string path = Write(
+      BitmapFile(InfoHeader(301, 200, 4, BI_RLE4) + ColorTable(colors, 4) + EncodeRunLength(p, 4)));
+  // Every read, seek and block the part takes, one at a time.
+  for (const char* op : {"OpenFile", "_llseek", "_lread", "GlobalAlloc", "GlobalLock", "GetDC",
+                         "CreateDIBitmapPart"}) {
+    for (int n = 1; n <= 6; ++n) {
+      SCOPED_TRACE(std::string(op) + " " + std::to_string(n));
+      seam::FailCall(op, n);
+      HPALETTE pal(77);
+      HBITMAP part = LoadPicturePart(path, 20, 20, &pal);
+      seam::ClearFailures();
+      if (part) {
+        // A failure that came after the part was made, or one of the palette's: still a whole part.
+        EXPECT_EQ(gdi::FindBitmap(part)->width, 20);
+        DeleteObject(part);
+      } else {
+        EXPECT_FALSE(pal);
+      }
+      if (pal) DeleteObject(pal);
+      ExpectNothingLeft();
+    }
+  }
+}
+
+TEST_F(LoaderTest, ThePartNeedsNeitherTheWholeFileNorTheWholePictureInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program when memory is refused";
+#else
+  // 12 MB of bits at 24 bits, and a run-length stream of 8192 x 8192 (256 MiB of pixels) that is
+  // only its end: with 8 MB to spare neither loads whole, and a part of each does.
+  std::vector<uint32_t> rgb(2000 * 2000);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>(i % 200) * 0x010101u;
+  const std::string big = Write(BitmapFile(InfoHeader(2000, 2000, 24) + PackRgbRows(2000, 2000, rgb)));
+  const std::string runs = Write(BitmapFile(InfoHeader(8192, 8192, 8, BI_RLE8) +
+                                            ColorTable(SampleColors(256), 4) + Bytes{0, 1}));
+  EXPECT_EXIT(
+      {
+        testing_support::LimitMemoryToWhatIsUsedPlus(8 << 20);
+        HPALETTE pal(77);
+        bool ok = !LoadPicture(big, &pal) && !LoadPicture(runs, &pal);
+        HBITMAP part = LoadPicturePart(big, 300, 200, &pal);
+        ok = ok && part && gdi::FindBitmap(part)->pixels[199] == 199u * 0x010101u;
+        HBITMAP runsPart = LoadPicturePart(runs, 300, 200, &pal);
+        ok = ok && runsPart && pal;
+        _exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 #endif

@@ -462,7 +462,7 @@ TEST_F(ShowNow, APictureWhosePartCannotBeMadeLeavesTheSlotEmptyUntilTheNextTick)
   s.height = 240;
   s.runFor = 9000;
   s.entries = {Picture("stor.bmp", 400, 300)};
-  s.failures = {{"CreateCompatibleBitmap", 1}};
+  s.failures = {{"CreateDIBitmapPart", 1}};
   s.script = {"8950 key Escape"};
   Result r = RunPreview(s);
   std::vector<Event> choices = r.Named("preview-choice", 0);

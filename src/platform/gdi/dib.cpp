@@ -4,6 +4,7 @@
 #include "platform/gdi/dib.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/gdi/internal.h"
@@ -91,8 +92,9 @@ void ColorLookup(const DibFormat& f, const uint8_t* table, uint32_t lookup[256])
   }
 }
 
-void DecodeRow(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, uint32_t* out) {
-  const int64_t w = f.width;
+// The first w pixels of a row.
+void DecodeRow(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, uint32_t* out,
+               int64_t w) {
   switch (f.bitCount) {
     case 24: {
       int64_t x = 0;
@@ -117,48 +119,95 @@ void DecodeRow(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, uin
   }
 }
 
-bool DecodeUncompressed(const DibFormat& f, const uint32_t* lookup, const uint8_t* bits,
-                        size_t bitsBytes, uint32_t* out) {
-  const int64_t rowBits = f.width * f.bitCount;
-  const int64_t stride = (rowBits + 31) / 32 * 4;
-  // The last row needs no padding after it.
-  const int64_t needed = stride * (f.height - 1) + (rowBits + 7) / 8;
-  if (static_cast<uint64_t>(needed) > bitsBytes) return false;
-  for (int64_t r = 0; r < f.height; ++r) {
+int64_t RowStride(const DibFormat& f) {
+  return (f.width * f.bitCount + 31) / 32 * 4;
+}
+
+// What the rows take: the last needs no padding after it.
+int64_t UncompressedBytes(const DibFormat& f) {
+  return RowStride(f) * (f.height - 1) + (f.width * f.bitCount + 7) / 8;
+}
+
+// The rows of the part, read in the order they lie in the file; only the bytes of the part's
+// columns are asked for.
+bool DecodeUncompressed(const DibFormat& f, const uint32_t* lookup, const DibReader& bits,
+                        int64_t keptW, int64_t keptH, uint32_t* out) {
+  const int64_t stride = RowStride(f);
+  const size_t rowBytes = static_cast<size_t>((keptW * f.bitCount + 7) / 8);
+  const int64_t first = f.topDown ? 0 : f.height - keptH;
+  for (int64_t r = first; r < first + keptH; ++r) {
+    const uint8_t* row = bits.read(bits.context, static_cast<uint64_t>(r * stride), rowBytes);
+    if (!row) return false;
     int64_t y = f.topDown ? r : f.height - 1 - r;
-    DecodeRow(f, lookup, bits + r * stride, out + y * f.width);
+    DecodeRow(f, lookup, row, out + y * keptW, keptW);
   }
   return true;
 }
+
+// A run-length stream taken a few bytes at a time from a window of the bits.
+class Stream {
+ public:
+  explicit Stream(const DibReader& bits) : bits_(bits) {}
+  // The next `count` bytes, or null when the stream holds fewer (or they cannot be read).
+  const uint8_t* Take(size_t count) {
+    if (bits_.size - at_ < count) return nullptr;
+    if (!window_ || at_ + count > windowAt_ + windowBytes_) {
+      windowBytes_ = static_cast<size_t>(
+          std::min<uint64_t>(bits_.size - at_, std::max<size_t>(count, kWindowBytes)));
+      window_ = bits_.read(bits_.context, at_, windowBytes_);
+      windowAt_ = at_;
+      if (!window_) return nullptr;
+    }
+    const uint8_t* p = window_ + (at_ - windowAt_);
+    at_ += count;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kWindowBytes = 64 << 10;
+  const DibReader& bits_;
+  uint64_t at_ = 0;
+  const uint8_t* window_ = nullptr;
+  uint64_t windowAt_ = 0;
+  size_t windowBytes_ = 0;
+};
 
 // Run-length streams, 8 or 4 bits per index. Rows run from the bottom up. Every run must lie
 // within its row and the stream must end with its end-of-bitmap code; a stream that runs past a
 // row, past the last row or out of data fails as a whole, since what it means is not clear.
 // Without `out` the stream is only checked, so that a broken one fails before any buffer for a
-// picture of the header's size is made.
-bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const uint8_t* s, size_t n,
-                     uint32_t* out) {
+// picture of the header's size is made. With it, only the top-left keptW x keptH pixels are
+// written, the whole stream being read and checked all the same.
+bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const DibReader& bits,
+                     int64_t keptW, int64_t keptH, uint32_t* out) {
   const bool rle4 = f.compression == BI_RLE4;
   const int64_t w = f.width;
   const int64_t h = f.height;
   int64_t x = 0;
   int64_t y = 0;
-  size_t i = 0;
+  Stream stream(bits);
   auto fits = [&](int64_t count) { return y < h && x + count <= w; };
-  auto at = [&] { return out + (h - 1 - y) * w + x; };
+  // Where the run at x of `count` pixels writes, and how many of them fall in the part.
+  auto kept = [&](int64_t count, uint32_t** at) {
+    const int64_t row = h - 1 - y;
+    if (!out || row >= keptH || x >= keptW) return int64_t{0};
+    *at = out + row * keptW + x;
+    return std::min(count, keptW - x);
+  };
   for (;;) {
-    if (n - i < 2) return false;  // out of data before the end of the bitmap
-    const uint32_t count = s[i];
-    const uint32_t value = s[i + 1];
-    i += 2;
+    const uint8_t* pair = stream.Take(2);
+    if (!pair) return false;  // out of data before the end of the bitmap
+    const uint32_t count = pair[0];
+    const uint32_t value = pair[1];
     if (count > 0) {  // an encoded run
       if (!fits(count)) return false;
-      if (out && rle4) {
-        const uint32_t pair[2] = {lookup[value >> 4], lookup[value & 0xF]};
-        uint32_t* p = at();
-        for (uint32_t k = 0; k < count; ++k) p[k] = pair[k & 1];
-      } else if (out) {
-        std::fill(at(), at() + count, lookup[value]);
+      uint32_t* p = nullptr;
+      const int64_t n = kept(count, &p);
+      if (rle4) {
+        const uint32_t colors[2] = {lookup[value >> 4], lookup[value & 0xF]};
+        for (int64_t k = 0; k < n; ++k) p[k] = colors[k & 1];
+      } else {
+        std::fill(p, p + n, lookup[value]);
       }
       x += count;
       continue;
@@ -170,33 +219,44 @@ bool DecodeRunLength(const DibFormat& f, const uint32_t* lookup, const uint8_t* 
         break;
       case 1:  // end of bitmap
         return true;
-      case 2:  // delta
-        if (n - i < 2) return false;
-        x += s[i];
-        y += s[i + 1];
-        i += 2;
+      case 2: {  // delta
+        const uint8_t* d = stream.Take(2);
+        if (!d) return false;
+        x += d[0];
+        y += d[1];
         if (x > w || y > h) return false;
         break;
+      }
       default: {  // an absolute run of `value` indices, padded to a whole word
         const uint32_t length = value;
         const size_t bytes = rle4 ? (length + 1) / 2 : length;
         const size_t padded = (bytes + 1) & ~size_t{1};
-        if (n - i < padded) return false;
+        const uint8_t* d = stream.Take(padded);
+        if (!d) return false;
         if (!fits(length)) return false;
-        const uint8_t* d = s + i;
-        uint32_t* p = out ? at() : nullptr;
-        if (out && rle4) {
-          for (uint32_t k = 0; k < length; ++k)
-            p[k] = lookup[(d[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF];
-        } else if (out) {
-          for (uint32_t k = 0; k < length; ++k) p[k] = lookup[d[k]];
+        uint32_t* p = nullptr;
+        const int64_t n = kept(length, &p);
+        if (rle4) {
+          for (int64_t k = 0; k < n; ++k) p[k] = lookup[(d[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF];
+        } else {
+          for (int64_t k = 0; k < n; ++k) p[k] = lookup[d[k]];
         }
-        i += padded;
         x += length;
         break;
       }
     }
   }
+}
+
+// Bits that lie in memory whole.
+struct MemoryBits {
+  const uint8_t* bits;
+  size_t bytes;
+};
+const uint8_t* ReadMemory(void* context, uint64_t offset, size_t count) {
+  const auto* m = static_cast<const MemoryBits*>(context);
+  if (offset > m->bytes || m->bytes - offset < count) return nullptr;
+  return m->bits + offset;
 }
 
 }  // namespace
@@ -207,36 +267,44 @@ size_t DibInfoBytes(const uint8_t* info, size_t infoBytes) {
   return f.InfoBytes();
 }
 
-bool DecodeDib(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_t bitsBytes,
-               std::vector<uint32_t>* pixels, int* width, int* height) {
+bool DecodeDibPart(const uint8_t* info, size_t infoBytes, const DibReader& bits, int maxWidth,
+                   int maxHeight, std::vector<uint32_t>* pixels, int* width, int* height) {
   DibFormat f;
   if (!ParseHeader(info, infoBytes, &f) || f.InfoBytes() > infoBytes) return false;
-  if (!bits && bitsBytes > 0) return false;
+  if (!bits.read && bits.size > 0) return false;
+  if (maxWidth < 1 || maxHeight < 1) return false;
   uint32_t lookup[256];
   ColorLookup(f, info + f.headerBytes, lookup);
 
-  const size_t count = static_cast<size_t>(f.width * f.height);
+  const int64_t keptW = std::min<int64_t>(f.width, maxWidth);
+  const int64_t keptH = std::min<int64_t>(f.height, maxHeight);
+  const size_t count = static_cast<size_t>(keptW * keptH);
   std::vector<uint32_t> out;
   bool ok;
   if (f.compression == BI_RGB) {
     // Fail on short bits before the buffer is made: huge sizes in a tiny file cost nothing.
-    const int64_t rowBits = f.width * f.bitCount;
-    const int64_t needed = (rowBits + 31) / 32 * 4 * (f.height - 1) + (rowBits + 7) / 8;
-    if (static_cast<uint64_t>(needed) > bitsBytes) return false;
+    if (static_cast<uint64_t>(UncompressedBytes(f)) > bits.size) return false;
     if (!internal::TryAssign(out, count, 0u)) return false;
-    ok = DecodeUncompressed(f, lookup, bits, bitsBytes, out.data());
+    ok = DecodeUncompressed(f, lookup, bits, keptW, keptH, out.data());
   } else {
-    const size_t streamBytes = bits ? bitsBytes : 0;
-    if (!DecodeRunLength(f, lookup, bits, streamBytes, nullptr)) return false;
+    if (!DecodeRunLength(f, lookup, bits, keptW, keptH, nullptr)) return false;
     // Pixels that the stream never sets keep colour-table entry 0.
     if (!internal::TryAssign(out, count, lookup[0])) return false;
-    ok = DecodeRunLength(f, lookup, bits, streamBytes, out.data());
+    ok = DecodeRunLength(f, lookup, bits, keptW, keptH, out.data());
   }
   if (!ok) return false;
   *pixels = std::move(out);
-  *width = static_cast<int>(f.width);
-  *height = static_cast<int>(f.height);
+  *width = static_cast<int>(keptW);
+  *height = static_cast<int>(keptH);
   return true;
+}
+
+bool DecodeDib(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_t bitsBytes,
+               std::vector<uint32_t>* pixels, int* width, int* height) {
+  if (!bits && bitsBytes > 0) return false;
+  MemoryBits memory{bits, bits ? bitsBytes : 0};
+  DibReader reader{ReadMemory, &memory, memory.bytes};
+  return DecodeDibPart(info, infoBytes, reader, INT_MAX, INT_MAX, pixels, width, height);
 }
 
 }  // namespace win::gdi
@@ -267,6 +335,19 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     if (!internal::TryAssign(b.pixels, static_cast<size_t>(size.width * size.height), 0u))
       return HBITMAP();
   }
+  return HBITMAP(gdi::AddObject(std::move(o)));
+}
+
+HBITMAP CreateDIBitmapPart(HDC dc, const void* info, size_t infoBytes, const DibReader& bits,
+                           int maxWidth, int maxHeight) {
+  if (seam::ShouldFail("CreateDIBitmapPart")) return HBITMAP();
+  if (!gdi::FindDC(dc) || !info) return HBITMAP();
+  gdi::Object o{};
+  o.kind = gdi::ObjectKind::Bitmap;
+  gdi::Bitmap& b = o.bitmap;
+  if (!gdi::DecodeDibPart(static_cast<const uint8_t*>(info), infoBytes, bits, maxWidth, maxHeight,
+                          &b.pixels, &b.width, &b.height))
+    return HBITMAP();
   return HBITMAP(gdi::AddObject(std::move(o)));
 }
 

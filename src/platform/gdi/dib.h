@@ -10,6 +10,15 @@
 
 namespace win {
 
+// Bits that are read as they are needed (from a file, say) instead of lying in memory whole.
+struct DibReader {
+  // `count` bytes from `offset` (counted from the first byte of the bits), readable until the
+  // next call; null when they cannot be had.
+  const uint8_t* (*read)(void* context, uint64_t offset, size_t count) = nullptr;
+  void* context = nullptr;
+  uint64_t size = 0;  // bytes of bits there are
+};
+
 // Makes a device bitmap of the size `header` gives; with CBM_INIT its pixels come from `bits`,
 // described by `info` (a header of either layout followed by its colour table). Only
 // DIB_RGB_COLORS is known. The program passes the one packed header as both `header` and `info`;
@@ -17,6 +26,14 @@ namespace win {
 // more than it holds fails instead of being read beyond its block. Returns 0 on failure.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const void* info, UINT usage, size_t infoBytes, size_t bitsBytes);
+
+// The top-left part of the picture, at most maxWidth x maxHeight pixels, as a device bitmap:
+// CreateDIBitmap's conversion on the same terms (a bitmap it refuses is refused here too), but
+// only the part is made and of the bits only what the part needs is read: the rows and columns
+// of the part, or, for run-length data, the whole stream (twice: checked, then decoded).
+// `info` is a header of either layout followed by its colour table, read within infoBytes.
+HBITMAP CreateDIBitmapPart(HDC dc, const void* info, size_t infoBytes, const DibReader& bits,
+                           int maxWidth, int maxHeight);
 
 }  // namespace win
 
@@ -35,5 +52,9 @@ size_t DibInfoBytes(const uint8_t* info, size_t infoBytes);
 // anything it cannot decode in full.
 bool DecodeDib(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_t bitsBytes,
                std::vector<uint32_t>* pixels, int* width, int* height);
+// The same for the top-left part of at most maxWidth x maxHeight pixels, the bits read through
+// `bits`; *width and *height get the part's size.
+bool DecodeDibPart(const uint8_t* info, size_t infoBytes, const DibReader& bits, int maxWidth,
+                   int maxHeight, std::vector<uint32_t>* pixels, int* width, int* height);
 
 }  // namespace win::gdi
