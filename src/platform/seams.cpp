@@ -25,6 +25,7 @@ constexpr std::string_view kFailable[] = {
     "CreateCompatibleBitmap",
     "CreateCompatibleDC",
     "CreateDIBitmap",
+    "CreateDIBitmapPart",
     "CreateDialog",
     "CreatePalette",
     "CreatePen",
