@@ -37,12 +37,14 @@ namespace {
 // window manager and SDL still talk about it) must not turn the saver's exit status into 1.
 std::atomic<Display*> watched{nullptr};
 std::atomic<bool> xFailed{false};
+std::atomic<Display*> quiet{nullptr};
 
 int NoteError(Display* d, XErrorEvent* e) {
   if (d == watched.load()) {
     xFailed = true;
     return 0;
   }
+  if (d == quiet.load()) return 0;
   char text[128] = "";
   XGetErrorText(d, e->error_code, text, sizeof text);
   std::fprintf(stderr, "bildsvep: X error ignored: %s (request %d.%d, resource 0x%lx)\n", text,
@@ -271,6 +273,22 @@ void FinishCapture() {
   Shot shot;
   if (TakeEarly(&shot)) FreeShot(&shot);
   FreeShot(&firstFrame);
+}
+
+void IgnoreXErrorsOf(_XDisplay* d) {
+  InstallErrorHandler();
+  quiet = d;
+}
+
+bool TakeCaptureSegment(int width, int height, CaptureSegment* segment) {
+  if (!firstFrame.owner || !firstFrame.info || firstFrame.width != width ||
+      firstFrame.height != height || state.screenX != 0 || state.screenY != 0)
+    return false;
+  segment->owner = firstFrame.owner;
+  segment->image = firstFrame.image;
+  segment->info = firstFrame.info;
+  firstFrame = Shot{};
+  return true;
 }
 
 bool WithoutXErrors(Display* d, const std::function<bool()>& call) {

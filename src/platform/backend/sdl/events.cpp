@@ -313,11 +313,40 @@ void ClockRunsOn() {
 
 }  // namespace
 
+namespace {
+
+// SDL's look at its connection reads the socket several times over and each of our reads is a
+// call into the kernel too: while the lock holds, one look at both sockets tells whether there
+// is anything to read at all. SDL is still let to look now and then for its own upkeep (it
+// keeps the server's blanking off so).
+constexpr uint32_t kUpkeepMs = 250;
+uint32_t lookedAt = 0;
+
+// True when, with the lock held, neither connection nor SDL's queue has anything for us;
+// waits up to `timeout` ms (0: not at all) for something to come.
+bool Quiet(int timeout) {
+  pollfd fds[2];
+  if (!LockConnections(&fds[0].fd, &fds[1].fd)) return false;
+  if (static_cast<uint32_t>(Ticks() - lookedAt) >= kUpkeepMs) return false;
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || !LockIdle()) return false;
+  fds[0].events = fds[1].events = POLLIN;
+  fds[0].revents = fds[1].revents = 0;
+  return poll(fds, 2, timeout) == 0;
+}
+
+bool Look(SDL_Event* ev) {
+  lookedAt = Ticks();
+  return SDL_PollEvent(ev) != 0;
+}
+
+}  // namespace
+
 bool PollEvent(backend::Event* event) {
   SDL_Event ev;
   // Grabbed input is handed to SDL a little at a time, and taken until none is left.
   while (pending.empty()) {
-    if (SDL_PollEvent(&ev))
+    if (Quiet(0)) break;
+    if (Look(&ev))
       Translate(ev);
     else if (!PumpLock())
       break;
@@ -344,16 +373,19 @@ void WaitEvent(bool hasDeadline, uint32_t deadline) {
     }
     SDL_Event ev;
     if (pollfd fds[2]; LockConnections(&fds[0].fd, &fds[1].fd)) {
-      // The grabbed input arrives on our connection: wait for either.
+      // The grabbed input arrives on our connection: wait for either. SDL's wake-ups (for
+      // events its threads push) do not end this wait: it stays short.
+      const int wait = timeout < 0 ? 100 : std::min(timeout, 100);
+      // Nothing to read: one sleep, to the deadline or until something comes.
+      if (Quiet(wait)) continue;
       PumpLock();
-      if (SDL_PollEvent(&ev)) {
+      if (Look(&ev)) {
         Translate(ev);
         continue;
       }
       if (!pending.empty() || LockPending()) continue;
       fds[0].events = fds[1].events = POLLIN;
-      // SDL's wake-ups (for events its threads push) do not end this wait: it stays short.
-      poll(fds, 2, timeout < 0 ? 100 : std::min(timeout, 100));
+      poll(fds, 2, wait);
       continue;
     }
     if (SDL_WaitEventTimeout(&ev, timeout))

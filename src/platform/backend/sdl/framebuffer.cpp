@@ -44,17 +44,25 @@ void PresentSurface(backend::SurfaceId id, const uint32_t* pixels, int stride, i
   if (!s || !pixels || count <= 0) return;
   ReleaseSpareBlocks();
   if (PresentPopup(id, pixels, stride, width, height, rects, count)) return;
+  std::vector<SDL_Rect> shown;
+  shown.reserve(count);
+  auto clip = [&](int w, int h) {
+    shown.clear();
+    for (int k = 0; k < count; ++k) {
+      int x0 = std::max(0, rects[k].x), y0 = std::max(0, rects[k].y);
+      int x1 = std::min(w, rects[k].x + rects[k].w), y1 = std::min(h, rects[k].y + rects[k].h);
+      if (x1 > x0 && y1 > y0) shown.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+  };
+  clip(width, height);
+  if (shown.empty()) return;
+  if (PresentShared(id, pixels, stride, width, height, shown.data(),
+                    static_cast<int>(shown.size())))
+    return;
   // Fetched every time: SDL makes a new one after the window changed size.
   SDL_Surface* fb = SDL_GetWindowSurface(s->window);
   if (!fb) return;
-  int w = std::min(width, fb->w), h = std::min(height, fb->h);
-  std::vector<SDL_Rect> shown;
-  shown.reserve(count);
-  for (int k = 0; k < count; ++k) {
-    int x0 = std::max(0, rects[k].x), y0 = std::max(0, rects[k].y);
-    int x1 = std::min(w, rects[k].x + rects[k].w), y1 = std::min(h, rects[k].y + rects[k].h);
-    if (x1 > x0 && y1 > y0) shown.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
-  }
+  clip(std::min(width, fb->w), std::min(height, fb->h));
   if (shown.empty()) return;
   bool copied = false, locked = true;
   auto copy = [&] {
@@ -103,6 +111,7 @@ void Reshow(backend::SurfaceId id) {
   // A window just mapped is exposed before its first frame, which the layer presents whole
   // anyway; showing the empty framebuffer first would flash black.
   if (!s || !s->visible || !s->presented) return;
+  if (ReshowShared(id)) return;
   SDL_Surface* fb = SDL_GetWindowSurface(s->window);
   if (fb) SDL_UpdateWindowSurface(s->window);
 }

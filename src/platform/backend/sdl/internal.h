@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #pragma pop_macro("None")
 
 struct _XDisplay;
+struct _XImage;
 struct SDL_SysWMmsg;
 
 namespace win::sdl {
@@ -97,6 +99,9 @@ void ReleaseInput();
 bool PumpLock();
 // Events already read from our connection and not yet taken.
 bool LockPending();
+// With the lock held: what was asked of the server is sent, and neither connection holds an
+// event already read, nor has the lock anything to put right.
+bool LockIdle();
 // The descriptors of our connection and SDL's while the lock holds; false when it does not.
 bool LockConnections(int* ours, int* sdls);
 // A new framebuffer (after a change of size) starts black, inside and outside the layer's
@@ -145,6 +150,34 @@ bool WithoutXErrors(_XDisplay* d, const std::function<bool()>& call);
 bool PresentThroughCapture(SDL_Window* window, const uint32_t* pixels, int stride,
                            const SDL_Rect* rects, int count,
                            const std::function<void()>& meanwhile);
+
+// The capture's segment, still attached on its own connection, with the image that shows it.
+struct CaptureSegment {
+  _XDisplay* owner = nullptr;
+  _XImage* image = nullptr;
+  std::shared_ptr<void> info;  // the segment's XShmSegmentInfo, which the image points to
+};
+// Hands over the capture's segment when it is a screenful of this size, not yet shown; the
+// taker then owns the connection and the segment.
+bool TakeCaptureSegment(int width, int height, CaptureSegment* segment);
+// Errors of requests on this connection are of no interest (a window gone under a frame).
+void IgnoreXErrorsOf(_XDisplay* d);
+
+// --- shared_image.cpp ---
+// Shows the rectangles of the saver's window from an image in shared memory of its own,
+// without waiting for the server; false when the surface is not shown that way (SDL's
+// framebuffer shows it then). The rectangles lie inside the surface.
+bool PresentShared(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
+                   int height, const SDL_Rect* rects, int count);
+// Whether the saver's window is likely to be shown that way (its framebuffer need not be made
+// ahead).
+bool SharedLikely();
+// Shows the whole window again from the image; false when it has none.
+bool ReshowShared(backend::SurfaceId id);
+// Shows the window black; false when it has no image.
+bool BlackenShared(backend::SurfaceId id);
+// The surface's window goes (or is made anew).
+void ForgetShared(backend::SurfaceId id);
 
 // --- large_blocks.cpp ---
 // Maps `count` blocks of `bytes` ahead, on a thread of their own, for the first large

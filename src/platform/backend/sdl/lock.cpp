@@ -349,6 +349,22 @@ bool LockPending() {
   return lock.held && XEventsQueued(state.x, QueuedAlready) > 0;
 }
 
+bool LockIdle() {
+  if (!lock.held || lock.restore || !lock.batch.empty() ||
+      static_cast<int32_t>(Ticks() - lock.checkedAt) >= int32_t{kRecheckMs})
+    return false;
+  // A flush reads the socket as well: only a connection with requests of late is flushed.
+  static unsigned long oursSent = 0, sdlSent = 0;
+  auto flush = [](Display* d, unsigned long* sent) {
+    if (NextRequest(d) == *sent) return;
+    XFlush(d);
+    *sent = NextRequest(d);
+  };
+  flush(state.x, &oursSent);
+  flush(lock.sdl, &sdlSent);
+  return XEventsQueued(state.x, QueuedAlready) == 0 && XEventsQueued(lock.sdl, QueuedAlready) == 0;
+}
+
 bool LockConnections(int* ours, int* sdls) {
   if (!lock.held) return false;
   *ours = ConnectionNumber(state.x);
@@ -359,6 +375,7 @@ bool LockConnections(int* ours, int* sdls) {
 void BlackenWindow(backend::SurfaceId id) {
   SurfaceState* s = FindSurface(id);
   if (!s) return;
+  if (BlackenShared(id)) return;
   SDL_Surface* fb = SDL_GetWindowSurface(s->window);
   if (!fb) return;
   SDL_FillRect(fb, nullptr, 0);

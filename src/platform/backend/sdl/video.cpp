@@ -210,7 +210,10 @@ bool OpenVideo(std::string* reason) {
 
 void CloseVideo() {
   FinishCapture();
-  for (auto& [id, s] : state.surfaces) SDL_DestroyWindow(s.window);
+  for (auto& [id, s] : state.surfaces) {
+    ForgetShared(id);
+    SDL_DestroyWindow(s.window);
+  }
   state.surfaces.clear();
   if (state.waitCursor) SDL_FreeCursor(state.waitCursor);
   state.waitCursor = nullptr;
@@ -251,7 +254,9 @@ SDL_Window* MakeWindow(int x, int y, int width, int height, uint32_t flags, cons
   Display* display = nullptr;
   if (Window w = XWindowOf(window, &display)) XSetWindowBackgroundPixmap(display, w, None);
   // A popup without a caption is shown from the layer's pixels and needs no framebuffer.
-  if (!(flags & backend::SurfacePopup) || (flags & backend::SurfaceGrab)) PrepareFramebuffer(window);
+  // Nor does the saver's, when it is shown from an image of its own.
+  if (flags & backend::SurfaceGrab ? !SharedLikely() : !(flags & backend::SurfacePopup))
+    PrepareFramebuffer(window);
   return window;
 }
 
@@ -282,6 +287,7 @@ bool RemakeSurfaceWindow(backend::SurfaceId id) {
   Display* display = nullptr;
   XWindowOf(old, &display);
   ForgetPopup(id);
+  ForgetShared(id);
   s->window = fresh;
   s->presented = false;
   s->placed.clear();
@@ -306,6 +312,7 @@ void DestroySurface(backend::SurfaceId id) {
   if (state.grabbed == id) GrabInput(0);
   if (s->flags & backend::SurfaceGrab) SDL_EnableScreenSaver();
   ForgetPopup(id);
+  ForgetShared(id);
   SDL_DestroyWindow(s->window);
   state.surfaces.erase(id);
 }
