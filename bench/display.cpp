@@ -3,7 +3,9 @@
 // paced at the default slide time), and per move: cpu_per_move_us, with moves_per_s and
 // frames_per_move as the binary counts them (BILDSVEP_FRAME_COUNTS). The third argument 1 runs
 // bildsvep-literal instead, the binary with the slide as first written (every pixel step drawn),
-// whose figures stand beside the real one's in the same run.
+// whose figures stand beside the real one's in the same run; 2 runs the floor, a minimal X
+// client that shows the same moves at the same pace (each move's rectangle, the tile and the
+// strip behind it, put from shared memory once a refresh) and does nothing else.
 //
 // Xlib is loaded at run time (this program links only the headless side of the tree). The
 // binary is looked for next to this program; BILDSVEP_BENCH_SECONDS shortens the CPU runs.
@@ -16,14 +18,19 @@
 // reported.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +74,171 @@ struct Xlib {
   }
 };
 Xlib x;
+
+// What the floor needs besides, loaded in its own process only.
+struct FloorXlib {
+  Window (*createWindow)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned,
+                         Visual*, unsigned long, XSetWindowAttributes*);
+  int (*mapRaised)(Display*, Window);
+  GC (*createGC)(Display*, Drawable, unsigned long, XGCValues*);
+  int (*flush)(Display*);
+  int (*eventsQueued)(Display*, int);
+  int (*nextEvent)(Display*, XEvent*);
+  XImage* (*shmCreateImage)(Display*, Visual*, unsigned, int, char*, XShmSegmentInfo*, unsigned,
+                            unsigned);
+  Bool (*shmAttach)(Display*, XShmSegmentInfo*);
+  Bool (*shmPutImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned,
+                      Bool);
+
+  bool Load() {
+    void* ext = dlopen("libXext.so.6", RTLD_NOW);
+    if (!ext) return false;
+    auto sym = [](void* lib, const char* name) { return dlsym(lib, name); };
+    createWindow = reinterpret_cast<decltype(createWindow)>(sym(x.lib, "XCreateWindow"));
+    mapRaised = reinterpret_cast<decltype(mapRaised)>(sym(x.lib, "XMapRaised"));
+    createGC = reinterpret_cast<decltype(createGC)>(sym(x.lib, "XCreateGC"));
+    flush = reinterpret_cast<decltype(flush)>(sym(x.lib, "XFlush"));
+    eventsQueued = reinterpret_cast<decltype(eventsQueued)>(sym(x.lib, "XEventsQueued"));
+    nextEvent = reinterpret_cast<decltype(nextEvent)>(sym(x.lib, "XNextEvent"));
+    shmCreateImage = reinterpret_cast<decltype(shmCreateImage)>(sym(ext, "XShmCreateImage"));
+    shmAttach = reinterpret_cast<decltype(shmAttach)>(sym(ext, "XShmAttach"));
+    shmPutImage = reinterpret_cast<decltype(shmPutImage)>(sym(ext, "XShmPutImage"));
+    return createWindow && mapRaised && createGC && flush && eventsQueued && nextEvent &&
+           shmCreateImage && shmAttach && shmPutImage;
+  }
+};
+
+// The floor: a full-screen window of grey tiles with a hole, and moves back to back, each
+// `slideMs` long, a frame at every refresh (60 Hz) from the move's start and one at its end, as
+// the saver paces them. A frame moves the tile in the image as far as its time says, blackens
+// the strip behind it, and puts that one rectangle; the last frame's taking is read before the
+// image is written again. Moves and frames are counted in `counts` as the saver counts them.
+[[noreturn]] void RunFloor(const std::string& display, int width, int height, int tileWidth,
+                           int tileHeight, const std::string& counts) {
+  FloorXlib f;
+  Display* d = x.open(display.c_str());
+  if (!d || !f.Load()) _exit(2);
+  struct Counts {
+    uint64_t moves, frames;
+  };
+  Counts* c = nullptr;
+  if (int fd = open(counts.c_str(), O_RDWR | O_CREAT, 0600); fd >= 0) {
+    if (ftruncate(fd, sizeof(Counts)) == 0) {
+      void* p = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (p != MAP_FAILED) c = static_cast<Counts*>(p);
+    }
+    ::close(fd);
+  }
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  Window w = f.createWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+  XShmSegmentInfo info{};
+  XImage* img = f.shmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
+                                 nullptr, &info, width, height);
+  if (!img) _exit(3);
+  info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * height,
+                      IPC_CREAT | 0600);
+  info.shmaddr = img->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+  shmctl(info.shmid, IPC_RMID, nullptr);
+  info.readOnly = True;
+  if (!f.shmAttach(d, &info)) _exit(4);
+  GC gc = f.createGC(d, w, 0, nullptr);
+  auto at = [&](int px, int py) {
+    return reinterpret_cast<uint32_t*>(img->data + static_cast<size_t>(py) * img->bytes_per_line) +
+           px;
+  };
+  const int columns = width / tileWidth, rows = height / tileHeight;
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      const int tx = px % tileWidth, ty = py % tileHeight;
+      *at(px, py) = px >= columns * tileWidth || py >= rows * tileHeight ? 0
+                    : tx == tileWidth - 1 || ty == tileHeight - 1        ? 0x808080
+                    : tx == 0 || ty == 0                                 ? 0xFFFFFF
+                                                                         : 0xC0C0C0;
+    }
+  int holeColumn = columns - 1, holeRow = rows - 1;
+  for (int py = holeRow * tileHeight; py < (holeRow + 1) * tileHeight; ++py)
+    std::memset(at(holeColumn * tileWidth, py), 0, static_cast<size_t>(tileWidth) * 4);
+  f.mapRaised(d, w);
+  x.sync(d, False);
+  f.shmPutImage(d, w, gc, img, 0, 0, 0, 0, width, height, False);
+  x.sync(d, False);
+  unsigned long lastSent = 0;
+  bool pending = false;
+  auto awaitTaken = [&] {
+    if (!pending) return;
+    while (static_cast<long>(LastKnownRequestProcessed(d) - lastSent) < 0) {
+      XEvent e;
+      f.nextEvent(d, &e);
+    }
+    while (f.eventsQueued(d, QueuedAlready) > 0) {
+      XEvent e;
+      f.nextEvent(d, &e);
+    }
+    pending = false;
+  };
+  constexpr int kRate = 60, kSlideMs = 60;
+  timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  unsigned seed = 1;
+  int previous = 0;
+  for (;;) {
+    // A neighbour of the hole, never straight back.
+    int dx = 0, dy = 0, dir = 0;
+    do {
+      seed = seed * 214013 + 2531011;
+      dir = static_cast<int>((seed >> 16) % 4) + 1;
+      dx = dir == 1 ? -1 : dir == 3 ? 1 : 0, dy = dir == 2 ? -1 : dir == 4 ? 1 : 0;
+    } while (holeColumn + dx < 0 || holeColumn + dx >= columns || holeRow + dy < 0 ||
+             holeRow + dy >= rows || (previous && dir != previous && dir % 2 == previous % 2));
+    previous = dir;
+    const int fromX = (holeColumn + dx) * tileWidth, fromY = (holeRow + dy) * tileHeight;
+    const int toX = holeColumn * tileWidth, toY = holeRow * tileHeight;
+    const int span = dx ? tileWidth : tileHeight;
+    const timespec start = next;
+    int done = 0;  // pixels moved
+    if (c) ++c->moves;
+    for (int frame = 1;; ++frame) {
+      const long ms = std::min<long>(kSlideMs, frame * 1000L / kRate);
+      long ns = start.tv_nsec + (frame * 1000000000L / kRate < kSlideMs * 1000000L
+                                     ? frame * 1000000000L / kRate
+                                     : kSlideMs * 1000000L);
+      next.tv_sec = start.tv_sec + ns / 1000000000L, next.tv_nsec = ns % 1000000000L;
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+      const int to = static_cast<int>(span * ms / kSlideMs);
+      awaitTaken();
+      // The tile from `done` to `to` pixels of its way; rows in the order that keeps it whole.
+      const int ox = fromX + (toX - fromX) * done / span, oy = fromY + (toY - fromY) * done / span;
+      const int nx = fromX + (toX - fromX) * to / span, ny = fromY + (toY - fromY) * to / span;
+      if (ny > oy)
+        for (int r = tileHeight - 1; r >= 0; --r)
+          std::memmove(at(nx, ny + r), at(ox, oy + r), static_cast<size_t>(tileWidth) * 4);
+      else
+        for (int r = 0; r < tileHeight; ++r)
+          std::memmove(at(nx, ny + r), at(ox, oy + r), static_cast<size_t>(tileWidth) * 4);
+      // The strip it uncovered, and the rectangle of both.
+      const int left = std::min(ox, nx), top = std::min(oy, ny);
+      const int right = std::max(ox, nx) + tileWidth, bottom = std::max(oy, ny) + tileHeight;
+      const int stripX = nx > ox ? ox : nx + tileWidth, stripY = ny > oy ? oy : ny + tileHeight;
+      if (nx != ox)
+        for (int py = top; py < bottom; ++py)
+          std::fill(at(stripX, py), at(stripX + std::abs(nx - ox), py), 0u);
+      if (ny != oy)
+        for (int py = stripY; py < stripY + std::abs(ny - oy); ++py)
+          std::fill(at(left, py), at(right, py), 0u);
+      f.shmPutImage(d, w, gc, img, left, top, left, top, right - left, bottom - top, True);
+      lastSent = NextRequest(d) - 1;
+      pending = true;
+      f.flush(d);
+      if (c) ++c->frames;
+      done = to;
+      if (ms >= kSlideMs) break;
+    }
+    holeColumn += dx, holeRow += dy;
+  }
+}
 
 std::string BuildDir() {
   char path[4096];
@@ -249,9 +421,9 @@ void RunningCpu(benchmark::State& state) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  const bool literal = state.range(2) != 0;
+  const bool literal = state.range(2) == 1, floor = state.range(2) == 2;
   const std::string binary = literal ? "bildsvep-literal" : "bildsvep";
-  if (access((BuildDir() + "/" + binary).c_str(), X_OK) != 0) {
+  if (!floor && access((BuildDir() + "/" + binary).c_str(), X_OK) != 0) {
     state.SkipWithError(("no " + binary + " next to this program").c_str());
     return;
   }
@@ -264,7 +436,15 @@ void RunningCpu(benchmark::State& state) {
   }
   const std::string countsPath = server.runtime + "/frame-counts";
   for (auto _ : state) {
-    pid_t saver = server.StartSaver(startTicks, binary, countsPath);
+    pid_t saver = -1;
+    if (floor) {
+      saver = fork();
+      if (saver == 0)
+        RunFloor(server.display, width, height, wanted, static_cast<int>(width == 1920 ? 120 : 360),
+                 countsPath);
+    } else {
+      saver = server.StartSaver(startTicks, binary, countsPath);
+    }
     auto start = Clock::now();
     while (!server.TilesShown(width) && Clock::now() - start < std::chrono::seconds(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -313,8 +493,10 @@ BENCHMARK(FirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(RunningCpu)
+    ->Args({1920, 1080, 2})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 2})
     ->Args({3840, 2160, 0})
     ->Args({3840, 2160, 1})
     ->Iterations(1)

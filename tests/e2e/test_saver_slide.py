@@ -1,7 +1,8 @@
 """Tiles are seen sliding on the real display: screenshots taken in quick succession while
 `bildsvep /s` runs catch a tile part of the way into the hole, the strip behind it black, and
-later screenshots of the same move show it further on. With SlideTime=0 a move is shown only
-when it is over, so no screenshot ever catches a tile on its way."""
+later screenshots of the same move show it further on, whether the server has shared memory
+for the frames or not. With SlideTime=0 a move is shown only when it is over, so no screenshot
+ever catches a tile on its way."""
 
 import os
 import time
@@ -10,6 +11,8 @@ import unittest
 import xsession as xs
 
 WIDTH, HEIGHT = 640, 480
+# The server as it comes, and one without shared memory (the frames then go another way).
+SERVERS = [("shared memory", ()), ("no shared memory", ("-extension", "MIT-SHM"))]
 
 
 def cells(shot, tw, th):
@@ -63,8 +66,8 @@ def positions(shots, desktop, tw, th):
 
 
 class SaverSlide(unittest.TestCase):
-    def run_saver(self, slide_time):
-        with xs.Session(WIDTH, HEIGHT) as s:
+    def run_saver(self, slide_time, server_args=()):
+        with xs.Session(WIDTH, HEIGHT, server_args=server_args) as s:
             desktop = xs.standard_desktop(WIDTH, HEIGHT)
             desktop.draw(s.x)
             if slide_time is not None:
@@ -83,11 +86,15 @@ class SaverSlide(unittest.TestCase):
         return shots, desktop.pixels(), size
 
     def test_frames_show_the_tile_part_of_the_way_behind_its_black_strip(self):
-        shots, desktop, (tw, th) = self.run_saver(None)  # the default pace
-        found = positions(shots, desktop, tw, th)
+        for server, server_args in SERVERS:
+            with self.subTest(server=server):
+                shots, desktop, (tw, th) = self.run_saver(None, server_args)  # the default pace
+                self.check_moves_seen(positions(shots, desktop, tw, th), len(shots))
+
+    def check_moves_seen(self, found, shot_count):
         offsets = {(pair, k) for _, pair, _, k in found}
         self.assertGreaterEqual(len(offsets), 4, "tiles caught on their way in %d screenshots"
-                                % len(shots))
+                                % shot_count)
         # One move: screenshots in a row of the same tile between the same cells. It goes one
         # way only.
         moves = []

@@ -239,9 +239,11 @@ def wait_until(predicate, timeout, what, interval=0.02):
 
 
 class Session:
-    """A private Xvfb on a display number it chose itself, and everything started on it."""
+    """A private Xvfb on a display number it chose itself, and everything started on it.
+    `server_args` go to Xvfb as well (such as "-extension", "MIT-SHM" for a server without
+    shared memory)."""
 
-    def __init__(self, width=640, height=480, dpi=96, depth=24):
+    def __init__(self, width=640, height=480, dpi=96, depth=24, server_args=()):
         self.width, self.height = width, height
         self.tmp = tempfile.mkdtemp(prefix="bildsvep-e2e-")
         self.processes = []
@@ -250,7 +252,7 @@ class Session:
         # -displayfd: the server takes the first free number itself and tells us which.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx%d" % (width, height, depth),
-             "-dpi", str(dpi), "-noreset", "-nolisten", "tcp"],
+             "-dpi", str(dpi), "-noreset", "-nolisten", "tcp"] + list(server_args),
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write)
         number = b""
