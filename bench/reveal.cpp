@@ -6,9 +6,11 @@
 // timed move by move. Arguments: tile width; 0 reveal pass, 1 darkening pass; 1 to leave the
 // reveal out (quota 0). A row with the reveal and its drawing-only twin make the same moves, so
 // (move_us - the twin's move_us) / units_per_move is a unit's cost inside moves.
-// The reveal's own share of a move is timed at the slide's calls of the step (the link wraps
-// them), so it is measured with the caches as the slide leaves them: reveal_unit_ns. Of that,
-// clock_in_unit_ns is the clock's own: two readings per step, spread over the step's units.
+// The reveal's own share of a move is timed at the slide's calls of the step and of the painting
+// of the units picked, which the slide does when it shows the tile (the link wraps both), so it
+// is measured with the caches as the slide leaves them: reveal_unit_ns. Of that,
+// clock_in_unit_ns is the clock's own: two readings per step, spread over the step's units (the
+// painting's, once a frame, are left out).
 // BM_StepSplit: inside moves, a step's fixed cost and what each further unit adds.
 // BM_RevealStep: the reveal step alone on the saver's contexts, per unit, in each phase.
 // BM_UnitFloor: the same memory traffic with plain pointers, the machine's floor at the time.
@@ -40,11 +42,16 @@
 
 using namespace win;
 
-// The slide's calls of the faded step, timed. Linked in with --wrap; the real step is called.
-void RealRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
-    "__real__Z15RevealStepFadedN3win6HandleINS_5DcTagEEES2_S2_");
-void TimedRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
-    "__wrap__Z15RevealStepFadedN3win6HandleINS_5DcTagEEES2_S2_");
+// The slide's calls of the faded step and of the painting of its units, timed. Linked in with
+// --wrap; the real routines are called.
+void RealPickRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
+    "__real__Z19PickRevealStepFadedN3win6HandleINS_5DcTagEEES2_S2_");
+void TimedPickRevealStepFaded(HDC screen, HDC copy, HDC picture) __asm__(
+    "__wrap__Z19PickRevealStepFadedN3win6HandleINS_5DcTagEEES2_S2_");
+void RealPaintPickedUnits(HDC screen, HDC copy, HDC picture) __asm__(
+    "__real__Z16PaintPickedUnitsN3win6HandleINS_5DcTagEEES2_S2_");
+void TimedPaintPickedUnits(HDC screen, HDC copy, HDC picture) __asm__(
+    "__wrap__Z16PaintPickedUnitsN3win6HandleINS_5DcTagEEES2_S2_");
 
 namespace {
 double revealSeconds = 0;
@@ -62,11 +69,17 @@ double EmptyIntervalSeconds() {
 }
 }  // namespace
 
-void TimedRevealStepFaded(HDC screen, HDC copy, HDC picture) {
+void TimedPickRevealStepFaded(HDC screen, HDC copy, HDC picture) {
   const auto t0 = std::chrono::steady_clock::now();
-  RealRevealStepFaded(screen, copy, picture);
+  RealPickRevealStepFaded(screen, copy, picture);
   revealSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   ++revealCalls;
+}
+
+void TimedPaintPickedUnits(HDC screen, HDC copy, HDC picture) {
+  const auto t0 = std::chrono::steady_clock::now();
+  RealPaintPickedUnits(screen, copy, picture);
+  revealSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 namespace {
@@ -291,7 +304,7 @@ void BM_RevealStep(benchmark::State& state) {
   const uint16_t quota = revealQuota;
   const uint16_t limit = phase >= 10 ? darkenSteps : saverSettings.numFade;
   const uint16_t start = phase >= 10 ? 10 : 0;
-  auto step = [&] { RealRevealStepFaded(dc, copy, spare); };  // untimed
+  auto step = [&] { RevealStepFaded(dc, copy, spare); };  // untimed: not wrapped
 
   // The states as probing leaves them `progress` percent into the phase.
   std::vector<std::vector<int8_t>> states(kBandCount);

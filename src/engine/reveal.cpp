@@ -267,9 +267,15 @@ struct Unit {
   uint16_t x, y, level;
 };
 
-// Units picked and not yet painted. Small enough to stay in the first-level cache, large enough
-// for a step's usual quota.
+// Units placed at a time: their pixels are asked for together, so the batch's waits for memory
+// overlap; small enough for the first-level cache.
 constexpr int kBatchUnits = 128;
+
+// Units that may wait to be painted. The slide lets all the steps between two of its frames
+// pick their units and paints them when it shows the frame: nothing looks at the tiles' pixels
+// in between, and painting many at once pays the step's fixed costs once. A move at the
+// largest tiles picks about twice this many.
+constexpr int kPendingUnits = 32768;
 
 // CLR_INVALID as a stored pixel, for a picture pixel that is not there.
 const uint32_t kNoPixel = 0xFFFFFF;
@@ -299,9 +305,13 @@ inline uint32_t* At(const Plane& p, int x, int y) {
 // A unit that lands on the sliding tile, at (px, py) of the tile's bitmap.
 struct TileUnit {
   const uint32_t* picture;
-  int px, py;
+  uint16_t px, py;
   uint16_t level;
 };
+
+// The sliding tile's units of a painting, gathered while the others are painted.
+TileUnit tileUnits[kPendingUnits];
+uint32_t tileColours[kPendingUnits];
 
 // The sliding tile's bitmap is a surface of its own, so its units keep their order among
 // themselves only; the slide shows the tile on the screen after the step.
@@ -310,15 +320,14 @@ void PaintTileUnits(const Surfaces& s, const TileUnit* units, int count) {
   if (count == 0) return;
   constexpr bool reads = Fading(writer);
   // The picture's pixels are read while the views still hold.
-  uint32_t pictured[kBatchUnits];
-  for (int i = 0; i < count; ++i) pictured[i] = *units[i].picture;
+  for (int i = 0; i < count; ++i) tileColours[i] = *units[i].picture;
   HGDIOBJ previous = SelectObject(s.copy, slidingTileBitmap);
   if (!previous) return;
   const PixelView tile = ViewPixels(s.copy);
   for (int i = 0; i < count; ++i) {
     uint32_t* d = PixelAt(tile, units[i].px, units[i].py);
     const uint32_t color =
-        NewPixel(writer, pictured[i], reads ? (d ? *d : kNoPixel) : 0, units[i].level);
+        NewPixel(writer, tileColours[i], reads ? (d ? *d : kNoPixel) : 0, units[i].level);
     if (d) *d = color;
   }
   SelectObject(s.copy, previous);
@@ -377,41 +386,44 @@ void PaintWhole(const Surfaces& s, const Unit* units, int count, const Plane& pi
   const ptrdiff_t stride = copyPlane.stride, tileStep = ptrdiff_t(tileHeight) * stride;
   uint32_t* const copyFirst = copyPlane.first;
   WindowUnit onWindow[kBatchUnits];
-  TileUnit onTile[kBatchUnits];
-  WindowUnit* onWindowEnd = onWindow;
-  TileUnit* onTileEnd = onTile;
+  TileUnit* onTileEnd = tileUnits;
   // The grid columns (low half) and rows (high half) of the tiles drawn on: the drawn rectangle
   // is reported as whole tiles, as a batch's units lie scattered over them anyway.
   uint64_t tiles = 0;
-  // Places first, each with its pixels asked for at once: the pixels lie scattered over
-  // screen-sized buffers, so each is a wait for memory, and the batch's waits then overlap.
-  for (const Unit *u = units, *end = units + count; u != end; ++u) {
-    if (u->x >= width || u->y >= height) continue;  // not a pixel of the picture
-    const AxisPlace column = columns[u->x], row = rows[u->y];
-    // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
-    if (column.cell == kOffGrid || row.cell == kOffGrid) continue;
-    const uint16_t t = grid.plannedCells[column.cell][row.cell];
-    if (t == 0) continue;
-    const uint32_t* picture = At(picturePlane, u->x, u->y);
-    Prefetch(picture);
-    if (t == sliding) {
-      *onTileEnd++ = TileUnit{picture, column.offset, row.offset, u->level};
-      continue;
+  for (const Unit *batch = units, *last = units + count; batch != last;) {
+    const Unit* const end = batch + std::min<ptrdiff_t>(kBatchUnits, last - batch);
+    WindowUnit* onWindowEnd = onWindow;
+    // Places first, each with its pixels asked for at once: the pixels lie scattered over
+    // screen-sized buffers, so each is a wait for memory, and the batch's waits then overlap.
+    for (const Unit* u = batch; u != end; ++u) {
+      if (u->x >= width || u->y >= height) continue;  // not a pixel of the picture
+      const AxisPlace column = columns[u->x], row = rows[u->y];
+      // The strip right of or below the grid belongs to no tile; the hole's cell is not drawn.
+      if (column.cell == kOffGrid || row.cell == kOffGrid) continue;
+      const uint16_t t = grid.plannedCells[column.cell][row.cell];
+      if (t == 0) continue;
+      const uint32_t* picture = At(picturePlane, u->x, u->y);
+      Prefetch(picture);
+      if (t == sliding) {
+        *onTileEnd++ = TileUnit{picture, column.offset, row.offset, u->level};
+        continue;
+      }
+      const uint32_t tileColumn = grid.tileColumn[t], tileRow = grid.tileRow[t];
+      static_assert(kMaxColumns <= 32 && kMaxRows <= 32);
+      tiles |= uint64_t(1) << tileColumn | uint64_t(1) << (tileRow + 32);
+      const ptrdiff_t at = tileRow * tileStep + ptrdiff_t(row.offset) * stride +
+                           (tileColumn * tileWidth + column.offset);
+      Prefetch(copyFirst + at);
+      Prefetch(screenFirst + at);
+      *onWindowEnd++ = WindowUnit{picture, at, u->level};
     }
-    const uint32_t tileColumn = grid.tileColumn[t], tileRow = grid.tileRow[t];
-    static_assert(kMaxColumns <= 32 && kMaxRows <= 32);
-    tiles |= uint64_t(1) << tileColumn | uint64_t(1) << (tileRow + 32);
-    const ptrdiff_t at = tileRow * tileStep + ptrdiff_t(row.offset) * stride +
-                         (tileColumn * tileWidth + column.offset);
-    Prefetch(copyFirst + at);
-    Prefetch(screenFirst + at);
-    *onWindowEnd++ = WindowUnit{picture, at, u->level};
-  }
-  for (const WindowUnit* u = onWindow; u != onWindowEnd; ++u) {
-    uint32_t* const copy = copyFirst + u->at;
-    const uint32_t color = NewPixel(writer, *u->picture, Fading(writer) ? *copy : 0, u->level);
-    screenFirst[u->at] = color;
-    *copy = color;
+    for (const WindowUnit* u = onWindow; u != onWindowEnd; ++u) {
+      uint32_t* const copy = copyFirst + u->at;
+      const uint32_t color = NewPixel(writer, *u->picture, Fading(writer) ? *copy : 0, u->level);
+      screenFirst[u->at] = color;
+      *copy = color;
+    }
+    batch = end;
   }
   if (tiles) {
     const uint32_t tileColumns = uint32_t(tiles), tileRows = uint32_t(tiles >> 32);
@@ -420,27 +432,14 @@ void PaintWhole(const Surfaces& s, const Unit* units, int count, const Plane& pi
               RECT{__builtin_ctz(tileColumns) * w, __builtin_ctz(tileRows) * h,
                    (32 - __builtin_clz(tileColumns)) * w, (32 - __builtin_clz(tileRows)) * h});
   }
-  PaintTileUnits<writer>(s, onTile, int(onTileEnd - onTile));
+  PaintTileUnits<writer>(s, tileUnits, int(onTileEnd - tileUnits));
 }
 
-// Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
-// now, in the order given. One routine per writer, so that the writer's choices are made once,
-// not per unit.
+// Otherwise every pixel is checked: a clipped pixel reads as CLR_INVALID and takes no write.
 template <Writer writer>
-void PaintUnits(const Surfaces& s, const Unit* units, int count) {
+void PaintChecked(const Surfaces& s, const Unit* units, int count, const PixelView& picture,
+                  const PixelView& copy, const PixelView& screen) {
   constexpr bool reads = Fading(writer);
-  // Only single pixels are drawn until the sliding tile's turn, so the views hold till then.
-  const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
-                  screen = ViewPixels(s.screen);
-  const int gridWidth = grid.columns * grid.tileWidth, gridHeight = grid.rows * grid.tileHeight;
-  const Plane picturePlane =
-      PlaneOf(picture, pictureSourceX, pictureSourceY, pictureWidth, pictureHeight);
-  const Plane copyPlane = PlaneOf(copy, 0, 0, gridWidth, gridHeight);
-  const Plane screenPlane = PlaneOf(screen, 0, 0, gridWidth, gridHeight);
-  if (picturePlane.first && copyPlane.first && screenPlane.first &&
-      copyPlane.stride == screenPlane.stride)
-    return PaintWhole<writer>(s, units, count, picturePlane, copyPlane, screenPlane.first, screen);
-  // Otherwise every pixel is checked: a clipped pixel reads as CLR_INVALID and takes no write.
   static Divisor keptWidth, keptHeight;
   const Divisor& byWidth = DivisorFor(&keptWidth, grid.tileWidth);
   const Divisor& byHeight = DivisorFor(&keptHeight, grid.tileHeight);
@@ -452,71 +451,102 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
     uint16_t level;
   };
   Spot onWindow[kBatchUnits];
-  TileUnit onTile[kBatchUnits];
-  int windowCount = 0, tileCount = 0;
-  for (int i = 0; i < count; ++i) {
-    const uint16_t sx = static_cast<uint16_t>(units[i].x + pictureScreenX);
-    const uint16_t sy = static_cast<uint16_t>(units[i].y + pictureScreenY);
-    const uint32_t column = Quotient(byWidth, sx), row = Quotient(byHeight, sy);
-    if (column >= grid.columns || row >= grid.rows) continue;
-    const uint16_t t = grid.plannedCells[column][row];
-    if (t == 0) continue;
-    const uint32_t* p = PixelAt(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
-    if (!p) p = &kNoPixel;
-    const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
-    if (t == slidingTile) {
-      onTile[tileCount++] = TileUnit{p, ox, oy, units[i].level};
-      continue;
-    }
-    const int px = grid.tileColumn[t] * grid.tileWidth + ox;
-    const int py = grid.tileRow[t] * grid.tileHeight + oy;
-    onWindow[windowCount++] =
-        Spot{p, PixelAt(screen, px, py), PixelAt(copy, px, py), px, py, units[i].level};
-  }
+  int tileCount = 0;
   int left = 0x7FFFFFFF, top = 0x7FFFFFFF, right = -0x7FFFFFFF, bottom = -0x7FFFFFFF;
-  for (int i = 0; i < windowCount; ++i) {
-    const Spot& spot = onWindow[i];
-    const uint32_t current = reads ? (spot.copy ? *spot.copy : kNoPixel) : 0;
-    const uint32_t color = NewPixel(writer, *spot.picture, current, spot.level);
-    if (spot.screen) {
-      *spot.screen = color;
-      left = std::min(left, spot.px);
-      top = std::min(top, spot.py);
-      right = std::max(right, spot.px);
-      bottom = std::max(bottom, spot.py);
+  for (int first = 0; first < count; first += kBatchUnits) {
+    const int end = std::min(count, first + kBatchUnits);
+    int windowCount = 0;
+    for (int i = first; i < end; ++i) {
+      const uint16_t sx = static_cast<uint16_t>(units[i].x + pictureScreenX);
+      const uint16_t sy = static_cast<uint16_t>(units[i].y + pictureScreenY);
+      const uint32_t column = Quotient(byWidth, sx), row = Quotient(byHeight, sy);
+      if (column >= grid.columns || row >= grid.rows) continue;
+      const uint16_t t = grid.plannedCells[column][row];
+      if (t == 0) continue;
+      const uint32_t* p =
+          PixelAt(picture, units[i].x + pictureSourceX, units[i].y + pictureSourceY);
+      if (!p) p = &kNoPixel;
+      const int ox = sx - column * grid.tileWidth, oy = sy - row * grid.tileHeight;
+      if (t == slidingTile) {
+        tileUnits[tileCount++] = TileUnit{p, uint16_t(ox), uint16_t(oy), units[i].level};
+        continue;
+      }
+      const int px = grid.tileColumn[t] * grid.tileWidth + ox;
+      const int py = grid.tileRow[t] * grid.tileHeight + oy;
+      onWindow[windowCount++] =
+          Spot{p, PixelAt(screen, px, py), PixelAt(copy, px, py), px, py, units[i].level};
     }
-    if (spot.copy) *spot.copy = color;
+    for (int i = 0; i < windowCount; ++i) {
+      const Spot& spot = onWindow[i];
+      const uint32_t current = reads ? (spot.copy ? *spot.copy : kNoPixel) : 0;
+      const uint32_t color = NewPixel(writer, *spot.picture, current, spot.level);
+      if (spot.screen) {
+        *spot.screen = color;
+        left = std::min(left, spot.px);
+        top = std::min(top, spot.py);
+        right = std::max(right, spot.px);
+        bottom = std::max(bottom, spot.py);
+      }
+      if (spot.copy) *spot.copy = color;
+    }
   }
   if (left <= right) NoteDrawn(screen, RECT{left, top, right + 1, bottom + 1});
-  PaintTileUnits<writer>(s, onTile, tileCount);
+  PaintTileUnits<writer>(s, tileUnits, tileCount);
 }
 
-// The units a step has picked and not yet painted.
+// Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
+// now, in the order given. One routine per writer, so that the writer's choices are made once,
+// not per unit.
+template <Writer writer>
+void PaintUnits(const Surfaces& s, const Unit* units, int count) {
+  // Only single pixels are drawn until the sliding tile's turn, so the views hold till then.
+  const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
+                  screen = ViewPixels(s.screen);
+  const int gridWidth = grid.columns * grid.tileWidth, gridHeight = grid.rows * grid.tileHeight;
+  const Plane picturePlane =
+      PlaneOf(picture, pictureSourceX, pictureSourceY, pictureWidth, pictureHeight);
+  const Plane copyPlane = PlaneOf(copy, 0, 0, gridWidth, gridHeight);
+  const Plane screenPlane = PlaneOf(screen, 0, 0, gridWidth, gridHeight);
+  if (picturePlane.first && copyPlane.first && screenPlane.first &&
+      copyPlane.stride == screenPlane.stride)
+    return PaintWhole<writer>(s, units, count, picturePlane, copyPlane, screenPlane.first, screen);
+  PaintChecked<writer>(s, units, count, picture, copy, screen);
+}
+
+// The units picked and not yet painted, and the writer they were picked for.
+struct Pending {
+  Writer writer = Writer::Copy;
+  int count = 0;
+  Unit units[kPendingUnits];
+};
+Pending pending;
+
+// Paints the pending units, with the picture selected.
+void PaintPending(const Surfaces& s) {
+  const int n = pending.count;
+  pending.count = 0;
+  if (n == 0) return;
+  HGDIOBJ previous = SelectObject(s.picture, pictureBitmap);
+  switch (pending.writer) {
+    case Writer::Copy: PaintUnits<Writer::Copy>(s, pending.units, n); break;
+    case Writer::Halve: PaintUnits<Writer::Halve>(s, pending.units, n); break;
+    case Writer::Blend: PaintUnits<Writer::Blend>(s, pending.units, n); break;
+    case Writer::FadeToHalf: PaintUnits<Writer::FadeToHalf>(s, pending.units, n); break;
+  }
+  SelectObject(s.picture, previous);
+}
+
+// A step picks into this: the surfaces to paint on when the pending units fill up.
 struct Batch {
   const Surfaces* surfaces;
-  Writer writer;
-  int count;
-  Unit units[kBatchUnits];
 };
 
-void PaintBatch(Batch* batch) {
-  const Surfaces& s = *batch->surfaces;
-  const int n = batch->count;
-  batch->count = 0;
-  if (n == 0) return;
-  switch (batch->writer) {
-    case Writer::Copy: return PaintUnits<Writer::Copy>(s, batch->units, n);
-    case Writer::Halve: return PaintUnits<Writer::Halve>(s, batch->units, n);
-    case Writer::Blend: return PaintUnits<Writer::Blend>(s, batch->units, n);
-    case Writer::FadeToHalf: return PaintUnits<Writer::FadeToHalf>(s, batch->units, n);
-  }
+// When the pending units fill up they are painted at once.
+void AddUnit(Batch* batch, uint16_t x, uint16_t y, uint16_t level) {
+  pending.units[pending.count++] = Unit{x, y, level};
+  if (pending.count == kPendingUnits) PaintPending(*batch->surfaces);
 }
 
-// A full batch is painted at once; the step paints the rest when its picking ends.
-void AddUnit(Batch* batch, uint16_t x, uint16_t y, uint16_t level) {
-  batch->units[batch->count++] = Unit{x, y, level};
-  if (batch->count == kBatchUnits) PaintBatch(batch);
-}
 
 // --- picking ---
 
@@ -548,13 +578,18 @@ uint32_t finishedProbes = 0, probesMade = 0;
 // end in the window of states from the probe's own, found without the scan's setup. With
 // `windowFirst` every probe looks at its window before its own state: late in a phase that state
 // is finished so often that a branch on it would go the wrong way at every few units.
+//
+// A probe's pixel does not depend on any state, so the draws are made a few units ahead and
+// their states asked for at once: each is a wait for memory, and the waits then overlap. A
+// probing that ends early gives back the draws of the units it did not make.
 template <bool windowFirst>
 void ProbeUnits(Batch* batch, uint16_t limit) {
+  constexpr int kAhead = 16;
   const StateMap map = MapStates();
   static Divisor keptWidth, keptHeight;
   const Divisor& byWidth = DivisorFor(&keptWidth, pictureWidth);
   const Divisor& byHeight = DivisorFor(&keptHeight, pictureHeight);
-  const bool quarterRule = batch->writer == Writer::Halve;
+  const bool quarterRule = pending.writer == Writer::Halve;
   const uint32_t quarter = revealTotal / 4;
   // Above this count no unit can end the pass, start the spiral or build the list.
   const uint32_t quiet = quarterRule ? quarter : kHighestThreshold;
@@ -562,59 +597,73 @@ void ProbeUnits(Batch* batch, uint16_t limit) {
   // Local counts: a state byte's write could be any variable's, so a global (or the batch's
   // count) would be read back after every unit.
   uint32_t remaining = revealRemaining, finished = 0;
-  int n = batch->count;
+  int n = pending.count;
   uint16_t q = 0;
   const Limits limits = LimitsOf(limit);
-  for (; q < quota; ++q) {
-    uint16_t x = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
-    uint16_t y = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
-    int8_t* state = StateAt(map, x, y);
-    uint64_t below = 0;
-    if (windowFirst || *state >= static_cast<int>(limit))
-      below = x + kWindow <= map.left[y] ? BelowFlags(state, limits) : 0;
-    if (below) {
-      const uint32_t skip = FirstFlagged(below);
-      finished += skip != 0;
-      SkipStates(map, skip, &x, &y, &state);
-    } else if (*state >= static_cast<int>(limit)) {
-      ++finished;
-      if (!NextUnfinished(map, &x, &y, limit)) {
-        // Units left but every pixel finished: the counts are off; end the pass.
-        batch->count = n;
+  uint16_t drawnX[kAhead], drawnY[kAhead];
+  uint32_t drawnState[kAhead];  // the generator's state after each unit's draws
+  while (q < quota) {
+    const int ahead = std::min<int>(kAhead, quota - q);
+    for (int j = 0; j < ahead; ++j) {
+      drawnX[j] = static_cast<uint16_t>(Remainder(byWidth, unsigned(RandomNumber())));
+      drawnY[j] = static_cast<uint16_t>(Remainder(byHeight, unsigned(RandomNumber())));
+      drawnState[j] = RandomState();
+      Prefetch(StateAt(map, drawnX[j], drawnY[j]));
+    }
+    for (int j = 0; j < ahead; ++j, ++q) {
+      uint16_t x = drawnX[j], y = drawnY[j];
+      int8_t* state = StateAt(map, x, y);
+      uint64_t below = 0;
+      if (windowFirst || *state >= static_cast<int>(limit))
+        below = x + kWindow <= map.left[y] ? BelowFlags(state, limits) : 0;
+      if (below) {
+        const uint32_t skip = FirstFlagged(below);
+        finished += skip != 0;
+        SkipStates(map, skip, &x, &y, &state);
+      } else if (*state >= static_cast<int>(limit)) {
+        ++finished;
+        if (!NextUnfinished(map, &x, &y, limit)) {
+          // Units left but every pixel finished: the counts are off; end the pass.
+          SeedRandom(drawnState[j]);
+          pending.count = n;
+          revealRemaining = 0;
+          SetPhase(revealPhase + 2);
+          return;
+        }
+        state = StateAt(map, x, y);
+      }
+      pending.units[n++] = Unit{x, y, static_cast<uint16_t>(++*state)};
+      if (n == kPendingUnits) {
+        pending.count = n;
+        PaintPending(*batch->surfaces);
+        n = 0;
+      }
+      if (--remaining > quiet) continue;
+      pending.count = n;
+      if (remaining == 0) {
+        SeedRandom(drawnState[j]);
         revealRemaining = 0;
         SetPhase(revealPhase + 2);
         return;
       }
-      state = StateAt(map, x, y);
-    }
-    batch->units[n++] = Unit{x, y, static_cast<uint16_t>(++*state)};
-    if (n == kBatchUnits) {
-      batch->count = n;
-      PaintBatch(batch);
-      n = 0;
-    }
-    if (--remaining > quiet) continue;
-    batch->count = n;
-    if (remaining == 0) {
-      revealRemaining = 0;
-      SetPhase(revealPhase + 2);
-      return;
-    }
-    if (quarterRule) {
-      revealRemaining = remaining;
-      SetPhase(11);
-      PickFromSpiral(map, batch);
-      return;
-    }
-    for (const Threshold& row : kThresholds) {
-      if (remaining == row.remaining && revealTotal > row.total) {
+      if (quarterRule) {
+        SeedRandom(drawnState[j]);
         revealRemaining = remaining;
-        BuildRevealList(limit, row.k);
+        SetPhase(11);
+        PickFromSpiral(map, batch);
         return;
+      }
+      for (const Threshold& row : kThresholds) {
+        if (remaining == row.remaining && revealTotal > row.total) {
+          SeedRandom(drawnState[j]);
+          revealRemaining = remaining;
+          BuildRevealList(limit, row.k);
+          return;
+        }
       }
     }
   }
-  batch->count = n;
+  pending.count = n;
   revealRemaining = remaining;
   finishedProbes = finished;
   probesMade = q;
@@ -633,7 +682,7 @@ void PickFromList(Batch* batch) {
   // Only a list that was built holds the units; nothing else may index it.
   if (!revealListX || !revealListY || revealRemaining > uint32_t(kRevealListEntries)) return;
   const StateMap map = MapStates();
-  const bool fading = Fading(batch->writer);
+  const bool fading = Fading(pending.writer);
   for (uint16_t q = 0; q < revealQuota; ++q) {
     const uint32_t p = revealRemaining - 1;
     const uint16_t x = revealListX[p], y = revealListY[p];
@@ -711,20 +760,17 @@ void PickFromSpiral(const StateMap& map, Batch* batch) {
 
 enum class Source { Probing, List, Spiral };
 
-// One step: its units picked from `source`, then painted, with the picture selected.
-void RunStep(const Surfaces& s, Writer writer, uint16_t limit, Source source) {
-  HGDIOBJ previous = SelectObject(s.picture, pictureBitmap);
-  Batch batch;
-  batch.surfaces = &s;
-  batch.writer = writer;
-  batch.count = 0;
+// One step's units, picked from `source`. Units of another writer still waiting are painted
+// first, so that each is painted by its own.
+void PickStep(const Surfaces& s, Writer writer, uint16_t limit, Source source) {
+  if (pending.count && pending.writer != writer) PaintPending(s);
+  pending.writer = writer;
+  Batch batch{&s};
   switch (source) {
     case Source::Probing: PickByProbing(&batch, limit); break;
     case Source::List: PickFromList(&batch); break;
     case Source::Spiral: PickFromSpiral(MapStates(), &batch); break;
   }
-  PaintBatch(&batch);
-  SelectObject(s.picture, previous);
 }
 
 // A pass without bands, units or tiles has nothing to paint.
@@ -735,12 +781,12 @@ bool Ready() {
 
 void DarkenStepFaded(const Surfaces& s) {
   if (revealPhase > 11 || !Ready()) return;
-  RunStep(s, Writer::FadeToHalf, darkenSteps, revealPhase == 10 ? Source::Probing : Source::List);
+  PickStep(s, Writer::FadeToHalf, darkenSteps, revealPhase == 10 ? Source::Probing : Source::List);
 }
 
 void DarkenStepPlain(const Surfaces& s) {
   if (revealPhase > 11 || !Ready()) return;
-  RunStep(s, Writer::Halve, 1, revealPhase == 10 ? Source::Probing : Source::Spiral);
+  PickStep(s, Writer::Halve, 1, revealPhase == 10 ? Source::Probing : Source::Spiral);
 }
 
 }  // namespace
@@ -793,17 +839,31 @@ void SetRevealPhase(uint16_t phase) {
   SetPhase(phase);
 }
 
-void RevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
+void PickRevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
   const Surfaces s{screenDc, copyDc, pictureDc};
   if (revealPhase >= 10) return DarkenStepFaded(s);
   if (revealPhase > 1 || !Ready()) return;
-  RunStep(s, Writer::Blend, saverSettings.numFade,
-          revealPhase == 0 ? Source::Probing : Source::List);
+  PickStep(s, Writer::Blend, saverSettings.numFade,
+           revealPhase == 0 ? Source::Probing : Source::List);
 }
 
-void RevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
+void PickRevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
   const Surfaces s{screenDc, copyDc, pictureDc};
   if (revealPhase >= 10) return DarkenStepPlain(s);
   if (revealPhase > 1 || !Ready()) return;
-  RunStep(s, Writer::Copy, 1, revealPhase == 0 ? Source::Probing : Source::List);
+  PickStep(s, Writer::Copy, 1, revealPhase == 0 ? Source::Probing : Source::List);
+}
+
+void PaintPickedUnits(HDC screenDc, HDC copyDc, HDC pictureDc) {
+  PaintPending(Surfaces{screenDc, copyDc, pictureDc});
+}
+
+void RevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
+  PickRevealStepFaded(screenDc, copyDc, pictureDc);
+  PaintPickedUnits(screenDc, copyDc, pictureDc);
+}
+
+void RevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
+  PickRevealStepPlain(screenDc, copyDc, pictureDc);
+  PaintPickedUnits(screenDc, copyDc, pictureDc);
 }

@@ -24,6 +24,13 @@ extern uint16_t spiralBottom;
 // screenCopy and a spare memory context.
 void RevealStepFaded(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 void RevealStepPlain(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
+// The same step with its painting left for later: its units are picked (random draws, states,
+// counts and phases as the step's) and painted, in the order picked, by the next
+// PaintPickedUnits, or earlier when too many wait. The slide paints them when it shows the
+// tile: nothing looks at the tiles' pixels between its frames.
+void PickRevealStepFaded(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
+void PickRevealStepPlain(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
+void PaintPickedUnits(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 // Sets every pixel state of the current picture's bands to 0.
 void ClearPixelStates();
 // The state byte of picture pixel (x, y), and adding one to it.

@@ -5,7 +5,9 @@
 // drawing every step gives, since each step's tile covers the last one's but for the column (or
 // row) that the step's line wipes; and the reveal never draws there (its units for the sliding
 // tile go into the tile's bitmap). So a frame, the end of a move and a repaint at any message
-// show what step-by-step drawing would.
+// show what step-by-step drawing would. The reveal's units are picked at every step but painted,
+// in the order picked, only when a frame is due, just before the tile: nothing reads the tiles'
+// pixels in between, and the painting's setup is then paid once a frame, not once a step.
 #include "engine/slide.h"
 
 #include <algorithm>
@@ -154,11 +156,12 @@ int SlideNextTile(HWND window) {
     ++movePlan.stepsDone;
     if (pictureBitmap) {
       if (saverSettings.fade)
-        RevealStepFaded(dc, copy, spare);
+        PickRevealStepFaded(dc, copy, spare);
       else
-        RevealStepPlain(dc, copy, spare);
+        PickRevealStepPlain(dc, copy, spare);
     }
     if (FrameDue(&pace, step)) {
+      PaintPickedUnits(dc, copy, spare);
       DrawTileSince(dc, copy, spare, drawnX, drawnY);
       drawnX = slideX, drawnY = slideY;
       ShowFrame(&pace, step);

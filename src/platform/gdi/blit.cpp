@@ -224,9 +224,13 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   // cells with it).
   const bool fill = rop != DSTINVERT;
   const uint32_t value = Combine(rop, 0, 0, pat);
+  // Black is one byte repeated: memset fills it many pixels at a time.
+  const bool bytes = (value & 0xFF) * 0x01010101u == value;
   for (int py = r.top; py < r.bottom; ++py) {
     uint32_t* row = t.pixels + static_cast<size_t>(py) * t.stride;
-    if (fill)
+    if (fill && bytes)
+      std::memset(row + r.left, int(value & 0xFF), size_t(r.right - r.left) * 4);
+    else if (fill)
       std::fill(row + r.left, row + r.right, value);
     else
       for (int px = r.left; px < r.right; ++px) row[px] = Combine(rop, row[px], 0, pat);

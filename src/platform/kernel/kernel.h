@@ -25,6 +25,11 @@ inline int RandomNumber() {
   return static_cast<int>((internal::randomState >> 16) & 0x7FFF);
 }
 void SeedRandom(unsigned seed);
+// The state that SeedRandom would set to go on from here: a caller that draws ahead gives back
+// the draws it did not use.
+inline uint32_t RandomState() {
+  return internal::randomState;
+}
 
 // --- strings ---
 // Copies string `id` of the module's string table into `out`, keeping at most bufferSize - 1
