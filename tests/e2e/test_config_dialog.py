@@ -1,13 +1,23 @@
 """The configuration dialog on a real X server, keyboard only: `bildsvep /c` over a settings file
 that names real bitmap files; list 2 is chosen, fading switched on, Antal set to 12 and OK
 pressed. The settings file then holds exactly the new values, and a second `bildsvep /c` shows
-them: brought to the same focus, its screen is the first one's just before OK."""
+them: brought to the same focus, its screen is the first one's just before OK. A window
+manager's close request does nothing to the dialog while its About box is open, closes the About
+box, and then cancels the dialog, leaving the settings file as it was."""
 
 import os
+import sys
 import time
 import unittest
 
-import xsession as xs
+try:
+    import Xlib  # noqa: F401
+except ImportError:  # a Python of its own that does not see the system's packages
+    sys.path.append("/usr/lib/python3/dist-packages")
+from Xlib import X, display  # noqa: E402
+from Xlib.protocol import event  # noqa: E402
+
+import xsession as xs  # noqa: E402
 
 TEAL = xs.rgb(0, 128, 128)
 CAPTION = xs.rgb(0, 0, 128)
@@ -102,6 +112,49 @@ class ConfigDialog(unittest.TestCase):
         self.assertEqual(differing, 0, "the second opening differs in %d pixels" % differing)
         self.keys("Escape")
         self.assertEqual(xs.exit_status(p, 10), 0)
+
+    def test_close_requests_with_the_about_box_open_and_after(self):
+        with open(self.ini, "rb") as f:
+            before = f.read()
+        p = self.open_dialog()
+        self.settled()
+        d = display.Display(self.s.env["DISPLAY"])
+
+        def mapped():
+            out = []
+            for w in d.screen().root.query_tree().children:
+                try:
+                    if w.get_attributes().map_state == X.IsViewable:
+                        out.append(w)
+                except Exception:  # gone meanwhile
+                    pass
+            return out
+
+        def close(w):
+            protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+            w.send_event(event.ClientMessage(window=w, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+            d.sync()
+
+        [dialog] = mapped()
+        at = dialog.get_geometry()
+        # "Om..." lies 378, 130 pixels from the dialog's top left corner.
+        self.s.xdotool("mousemove", at.x + 378, at.y + 130)
+        self.s.xdotool("click", "1")
+        xs.wait_until(lambda: len(mapped()) == 2, 10, "the About box")
+        [about] = [w for w in mapped() if w.id != dialog.id]
+        self.settled()
+        close(dialog)
+        time.sleep(0.5)
+        self.assertIsNone(p.poll(), "the dialog ended under its About box")
+        self.assertEqual({w.id for w in mapped()}, {dialog.id, about.id})
+        close(about)
+        xs.wait_until(lambda: [w.id for w in mapped()] == [dialog.id], 10, "the About box to go")
+        close(dialog)
+        self.assertEqual(xs.exit_status(p, 10), 0)
+        with open(self.ini, "rb") as f:
+            self.assertEqual(f.read(), before)
+        d.close()
 
 
 if __name__ == "__main__":
