@@ -100,6 +100,7 @@ Result RunPreview(const PreviewRun& setup) {
   config.height = setup.height;
   config.clockStart = setup.clockStart;
   config.runFor = setup.runFor;
+  config.popupsKeepNoPixels = setup.popupsKeepNoPixels;
   for (const std::string& line : setup.script) {
     std::string error;
     EXPECT_TRUE(headless::ParseScriptLine(line, &config.input, &error)) << error;

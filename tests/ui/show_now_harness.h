@@ -41,6 +41,8 @@ struct PreviewRun {
   std::vector<uint32_t> shotsAt;
   std::vector<Action> actions;
   std::vector<std::pair<std::string, int>> failures;  // platform calls made to fail, as they open
+  // The layer keeps no pixels of the picture windows, as on the real display.
+  bool popupsKeepNoPixels = false;
 };
 
 struct Result {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/sound/wav_writer.h"
+#include "platform/user/internal.h"
 #include "support/bitmap_file.h"
 #include "ui/show_now.h"
 #include "ui/show_now_harness.h"
@@ -376,6 +377,68 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSize,
                          ::testing::Values(SizeCase{320, 240, 318, 238}, SizeCase{400, 300, 318, 238},
                                            SizeCase{318, 100, 318, 100},
                                            SizeCase{100, 60, 100, 60}, SizeCase{30, 500, 30, 238}));
+
+// --- picture windows whose pixels the layer does not keep (the real display's way) ---
+
+TEST_F(ShowNow, PictureWindowsWhosePixelsTheLayerDoesNotKeepLookAndBehaveTheSame) {
+  PreviewRun s;
+  s.runFor = 20000;
+  s.script = {"19900 key Escape"};
+  s.entries = {Picture("liten.bmp", 120, 90), Picture("stor.bmp", 700, 500),
+               Picture("smal.bmp", 30, 300)};
+  s.actions = {Do(50, [](HWND preview) {
+    Scroll(preview, 1034, SB_TOP);
+    Scroll(preview, 1036, SB_BOTTOM);
+  })};
+  for (uint32_t t = 2150; t < 19900; t += 1500) s.shotsAt.push_back(t);
+  const Result kept = RunPreview(s);
+  s.popupsKeepNoPixels = true;
+  // While pictures are up, none of their windows holds pixels in the layer.
+  int windowsUp = 0;
+  for (uint32_t t = 2175; t < 19900; t += 1500)
+    s.actions.push_back(Do(t, [&windowsUp](HWND) {
+      for (const ShowNowSlot& slot : showNowSlots) {
+        if (!slot.picture) continue;
+        ++windowsUp;
+        EXPECT_TRUE(user::Find(slot.window)->surface->pixels.empty());
+      }
+    }));
+  const Result notKept = RunPreview(s);
+  EXPECT_GE(windowsUp, 30);
+  ASSERT_EQ(notKept.events.size(), kept.events.size());
+  for (size_t k = 0; k < kept.events.size(); ++k)
+    ASSERT_EQ(notKept.events[k].line, kept.events[k].line) << k;
+  ASSERT_EQ(notKept.shots.size(), kept.shots.size());
+  for (size_t k = 0; k < kept.shots.size(); ++k)
+    EXPECT_TRUE(notKept.shots[k].pixels == kept.shots[k].pixels) << "shot at " << kept.shots[k].at;
+  EXPECT_TRUE(notKept.afterShot.pixels == kept.afterShot.pixels);
+  EXPECT_EQ(notKept.liveAfter.Total(), notKept.liveBefore.Total());
+}
+
+TEST_F(ShowNow, APictureWindowWhoseShownPixelsWereLostPaintsItsPictureAgain) {
+  PreviewRun s;
+  s.width = 320;
+  s.height = 240;
+  s.runFor = 9000;
+  s.popupsKeepNoPixels = true;
+  s.entries = {Picture("bild.bmp", 400, 300)};
+  s.actions = {Do(7450, [](HWND) {
+    ASSERT_TRUE(showNowSlots[0].picture);
+    headless::LoseShown(user::Find(showNowSlots[0].window)->surface->id, 0xFF00FF);
+  })};
+  s.shotsAt = {7460};
+  Result r = RunPreview(s);
+  std::vector<Event> display = r.Named("preview-display", 0);
+  ASSERT_EQ(r.Named("preview-shown").size(), 1u);
+  ASSERT_EQ(display.size(), 2u);  // the first paint, and the one after the loss
+  EXPECT_EQ(display[1].t, 7450);
+  ASSERT_EQ(r.shots.size(), 1u);
+  for (int y = 0; y < 238; ++y)
+    for (int x = 0; x < 318; ++x)
+      ASSERT_EQ(r.shots[0].Pixel(1 + x, 1 + y), TestPictureColour(x, y)) << x << "," << y;
+  EXPECT_EQ(r.shots[0].Pixel(0, 0), r.shots[0].Pixel(319, 239));  // the border
+  EXPECT_NE(r.shots[0].Pixel(0, 0), 0xFF00FFu);
+}
 
 // --- lists that give nothing ---
 

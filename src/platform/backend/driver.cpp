@@ -20,6 +20,9 @@ void NoSurface(SurfaceId) {}
 void NoMove(SurfaceId, int, int, int, int) {}
 void NoShow(SurfaceId, bool) {}
 void NoPresent(SurfaceId, const uint32_t*, int, int, int, const PresentRect*, int) {}
+bool KeepsPixels(SurfaceId) {
+  return false;
+}
 int NoRefresh() {
   return 0;
 }
@@ -53,7 +56,8 @@ void Fill(F& slot, F fallback) {
 }
 
 Driver current = {"none",    NoScreenSize, NoDpi,       NoCapture, NoCreate,  NoSurface,
-                  NoMove,    NoShow,       NoSurface,   NoSurface, NoPresent, NoRefresh,
+                  NoMove,    NoShow,       NoSurface,   NoSurface, NoPresent, KeepsPixels,
+                  NoRefresh,
                   NoSleep,   NoPoll,       NoWait,      NoGetCursor, NoSetCursor, NoFlag,
                   NoFlag,    NoSurface,    NoTicks,     NoPlay,    NoStop};
 
@@ -72,6 +76,7 @@ void SetDriver(const Driver& driver) {
   Fill(current.raiseSurface, NoSurface);
   Fill(current.lowerSurface, NoSurface);
   Fill(current.presentSurface, NoPresent);
+  Fill(current.keepsNoPixels, KeepsPixels);
   Fill(current.refreshRate, NoRefresh);
   Fill(current.sleepUntil, NoSleep);
   Fill(current.pollEvent, NoPoll);

@@ -78,6 +78,11 @@ struct Driver {
   // Shows the given rectangles of the surface's pixels (stride in pixels).
   void (*presentSurface)(SurfaceId surface, const uint32_t* pixels, int stride, int width,
                          int height, const PresentRect* rects, int count);
+  // True when the layer need keep none of the surface's pixels once they are presented: the
+  // backend puts them on the screen itself and reports whatever the window system loses of
+  // them as a Repaint, which the window then paints anew. False: the layer keeps them and
+  // presents them again on a Repaint.
+  bool (*keepsNoPixels)(SurfaceId surface);
 
   // --- pace: a drawing shown spread over time, one frame per refresh ---
   // Frames per second the display shows; 0 when drawing is not to be paced (the headless

@@ -17,9 +17,13 @@ internal::HandleTable<DeviceContext>& Table() {
   return dcTable;
 }
 
-// What a screen context shows: composed afresh each time one is taken.
+// What a screen context shows: composed afresh when one is taken and then drawn into or read,
+// and given back when the last one is released (a context taken only to convert a picture
+// never costs a screenful).
 std::vector<uint32_t> screenPixels;
 int screenWidth = 0, screenHeight = 0;
+bool screenStale = true;
+int screenContexts = 0;
 
 HBITMAP DefaultBitmap() {
   static HBITMAP one;
@@ -72,6 +76,10 @@ bool ResolveTargetAfresh(const DeviceContext& dc, Target* t) {
       if (!user::WindowTarget(dc.window, dc.client, t)) return false;
       break;
     case DcKind::Screen:
+      if (screenStale) {
+        user::ComposeScreen(screenPixels, &screenWidth, &screenHeight);
+        screenStale = false;
+      }
       t->pixels = screenPixels.data();
       t->stride = screenWidth;
       t->width = screenWidth;
@@ -123,21 +131,32 @@ HDC GetDC(HWND window) {
   gdi::DeviceContext dc;
   if (!window) {
     dc.kind = gdi::DcKind::Screen;
-    user::ComposeScreen(gdi::screenPixels, &gdi::screenWidth, &gdi::screenHeight);
+    gdi::screenStale = true;
     gdi::InvalidateTargets();  // older screen contexts read the new composition
   } else {
     if (!IsWindow(window)) return HDC();
     return gdi::CreateWindowDC(window, true);
   }
-  return gdi::AddDC(dc);
+  HDC made = gdi::AddDC(dc);
+  if (made) ++gdi::screenContexts;
+  return made;
 }
 
 int ReleaseDC(HWND window, HDC dc) {
   gdi::DeviceContext* d = gdi::FindDC(dc);
   if (!d || d->kind == gdi::DcKind::Memory || d->window != window) return 0;
+  const bool ofWindow = d->kind == gdi::DcKind::Window;
+  const bool ofScreen = d->kind == gdi::DcKind::Screen;
   gdi::DropPixelSlot(dc.value);
   gdi::Table().Remove(dc.value);
   --internal::live.deviceContexts;
+  if (ofWindow) user::ContextReleased(window);
+  if (ofScreen && --gdi::screenContexts <= 0) {
+    gdi::screenContexts = 0;
+    std::vector<uint32_t>().swap(gdi::screenPixels);
+    gdi::screenStale = true;
+    gdi::InvalidateTargets();
+  }
   return 1;
 }
 

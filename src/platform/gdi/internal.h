@@ -149,6 +149,9 @@ bool WindowTarget(HWND window, bool client, gdi::Target* target);
 // The list of drawn rectangles of the surface a window draws into; null when it has none.
 std::vector<RECT>* WindowDirtyList(HWND window);
 void MarkWindowDrawn(HWND window, const RECT& bufferRect);
+// A context of the window was released: a window that keeps no pixels shows what was drawn
+// into it now and gives its pixels back.
+void ContextReleased(HWND window);
 // Composes the screen as it is shown now: the desktop and every visible top-level window.
 void ComposeScreen(std::vector<uint32_t>& pixels, int* width, int* height);
 }  // namespace win::user

@@ -24,7 +24,15 @@ struct Surface {
   HWND host;
   std::vector<RECT> hostDirty;  // host only: rectangles to compose and present
   std::vector<uint32_t> composed;
+  // The backend shows what is presented on its own and asks for a repaint of what it loses:
+  // the pixels exist only from a drawing to the present after it (SurfaceBits makes them),
+  // and the frame is drawn then too.
+  bool keepsNoPixels = false;
+  bool frameDue = false;
 };
+
+// The surface's pixels, made (black) first for a surface that keeps none between presents.
+uint32_t* SurfaceBits(Surface& s);
 
 struct Window {
   std::string className;
@@ -117,7 +125,8 @@ void InitScreen();
 void CreateSurfaceFor(Window& w);
 void DestroySurfaceOf(Window& w);
 void ShowSurfaceOf(Window& w, bool visible);
-// The backend lost what the window's surface showed: it is presented whole again.
+// The backend lost what the window's surface showed: it is presented whole again, or, when
+// the surface keeps no pixels, painted anew.
 void ShowSurfaceAgain(HWND window);
 void ResetWindowManager();
 void ResizeSurfaceOf(Window& w);

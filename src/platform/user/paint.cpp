@@ -51,9 +51,10 @@ bool FindIn(HWND window, HWND* found) {
 void FillInSurface(Surface& s, RECT r, uint32_t pixel) {
   RECT all{0, 0, s.width, s.height};
   if (!IntersectRect(&r, &r, &all)) return;
+  uint32_t* bits = SurfaceBits(s);
   for (int y = r.top; y < r.bottom; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
-    std::fill(s.pixels.begin() + row + r.left, s.pixels.begin() + row + r.right, pixel);
+    uint32_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(s.width);
+    std::fill(row + r.left, row + r.right, pixel);
   }
   s.dirty.push_back(r);
 }
@@ -85,12 +86,49 @@ bool RefreshDue() {
   return internal::NowTicks() - lastPresent >= static_cast<uint32_t>(1000 / rate);
 }
 
+void DrawFrame(Window& w);
+
+// Presents what was drawn into a surface that keeps no pixels, its frame first if it is due,
+// and gives the pixels back. Every drawn rectangle is presented as it is: a union of them
+// would show pixels that nothing drew.
+void PresentAndForget(Window& w) {
+  Surface& s = *w.surface;
+  if (w.style & WS_VISIBLE) {
+    if (s.frameDue) {
+      s.frameDue = false;
+      DrawFrame(w);
+    }
+    if (!s.dirty.empty()) {
+      std::vector<backend::PresentRect> rects;
+      for (const RECT& r : s.dirty)
+        rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+      backend::CurrentDriver().presentSurface(s.id, SurfaceBits(s), s.width, s.width, s.height,
+                                              rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+  s.dirty.clear();
+  if (!s.pixels.empty()) {
+    std::vector<uint32_t>().swap(s.pixels);
+    gdi::InvalidateTargets();
+  }
+}
+
+void ContextReleased(HWND window) {
+  Window* w = Find(window);
+  if (w && (w->style & WS_CHILD)) w = Find(TopLevelOf(window));
+  if (w && w->surface && w->surface->keepsNoPixels) PresentAndForget(*w);
+}
+
 void PresentDirtySurfaces() {
   lastPresent = internal::NowTicks();
   presented = true;
   ComposeHostedSurfaces();
   for (HWND top : TopLevelWindows()) {
     Window* w = Find(top);
+    if (w && w->surface && w->surface->keepsNoPixels) {
+      PresentAndForget(*w);
+      continue;
+    }
     if (!w || !w->surface || w->surface->dirty.empty()) continue;
     Surface& s = *w->surface;
     if (!(w->style & WS_VISIBLE)) {
@@ -126,6 +164,16 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
 void DrawNonClient(HWND window) {
   Window* w = Find(window);
   if (!w || (w->style & WS_CHILD) || !w->surface) return;
+  // Drawn when the window is presented: its pixels need not wait for its paint meanwhile.
+  if (w->surface->keepsNoPixels)
+    w->surface->frameDue = true;
+  else
+    DrawFrame(*w);
+}
+
+void DrawFrame(Window& frameOf) {
+  Window* w = &frameOf;
+  const HWND window = w->self;
   RECT in = w->insets;
   if (in.left == 0 && in.top == 0) return;
   Surface& s = *w->surface;
@@ -171,7 +219,7 @@ void DrawNonClient(HWND window) {
       int x = caption.left +
               std::max(2, static_cast<int>((caption.right - caption.left - textWidth) / 2));
       int y = caption.top + (caption.bottom - caption.top - units.cy) / 2;
-      gdi::DrawTextIntoBuffer(s.pixels.data(), s.width, caption, font, x, y, w->text,
+      gdi::DrawTextIntoBuffer(SurfaceBits(s), s.width, caption, font, x, y, w->text,
                               active ? 0xFFFFFF : 0x000000);
     }
   }

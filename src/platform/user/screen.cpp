@@ -46,7 +46,7 @@ void CopyRegion(std::vector<uint32_t>& out, int width, int height, int x0, int y
   const std::vector<HWND>& tops = TopLevelWindows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = Find(*it);
-    if (!w || !w->surface || !(w->style & WS_VISIBLE)) continue;
+    if (!w || !w->surface || !(w->style & WS_VISIBLE) || w->surface->keepsNoPixels) continue;
     const Surface& s = *w->surface;
     CopyOverlap(out, width, height, x0, y0, s.pixels.data(), s.width, s.height, w->rect.left,
                 w->rect.top);
@@ -76,7 +76,8 @@ void ComposeScreen(std::vector<uint32_t>& pixels, int* width, int* height) {
   const std::vector<HWND>& tops = TopLevelWindows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = Find(*it);
-    if (!w || !w->surface || !(w->style & WS_VISIBLE)) continue;
+    // What a window that keeps no pixels shows is the backend's alone.
+    if (!w || !w->surface || !(w->style & WS_VISIBLE) || w->surface->keepsNoPixels) continue;
     const Surface& s = *w->surface;
     for (int y = 0; y < s.height; ++y) {
       int sy = w->rect.top + y;
@@ -113,12 +114,27 @@ void AddHostDirty(Window& w, RECT r) {
 
 }  // namespace
 
+uint32_t* SurfaceBits(Surface& s) {
+  const size_t count = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+  if (s.pixels.size() != count) s.pixels.assign(count, 0);
+  return s.pixels.data();
+}
+
+namespace {
+
+void DropPixels(Surface& s) {
+  s.dirty.clear();
+  if (s.pixels.empty()) return;
+  std::vector<uint32_t>().swap(s.pixels);
+  gdi::InvalidateTargets();  // contexts that drew into them make them anew
+}
+
+}  // namespace
+
 void CreateSurfaceFor(Window& w) {
   auto s = std::make_unique<Surface>();
   s->width = std::max(1, static_cast<int>(w.rect.right - w.rect.left));
   s->height = std::max(1, static_cast<int>(w.rect.bottom - w.rect.top));
-  // Until the window draws, its context reads what the screen shows beneath it.
-  CopyRegion(s->pixels, s->width, s->height, w.rect.left, w.rect.top);
   uint32_t flags = 0;
   if (w.exStyle & WS_EX_TOPMOST) flags |= backend::SurfaceTopmost;
   if ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION) flags |= backend::SurfacePopup;
@@ -129,9 +145,13 @@ void CreateSurfaceFor(Window& w) {
     flags |= backend::SurfaceGrab;
   s->flags = flags;
   s->host = HostFor(w);
-  if (!s->host)
-    s->id = backend::CurrentDriver().createSurface(w.rect.left, w.rect.top, s->width, s->height,
-                                                   flags, w.text.c_str());
+  if (!s->host) {
+    const backend::Driver& d = backend::CurrentDriver();
+    s->id = d.createSurface(w.rect.left, w.rect.top, s->width, s->height, flags, w.text.c_str());
+    s->keepsNoPixels = s->id && d.keepsNoPixels(s->id);
+  }
+  // Until the window draws, its context reads what the screen shows beneath it.
+  if (!s->keepsNoPixels) CopyRegion(s->pixels, s->width, s->height, w.rect.left, w.rect.top);
   w.surface = std::move(s);
 }
 
@@ -148,7 +168,10 @@ void DestroySurfaceOf(Window& w) {
 void ShowSurfaceOf(Window& w, bool visible) {
   if (!w.surface) return;
   const backend::Driver& d = backend::CurrentDriver();
-  if (visible) {
+  if (w.surface->keepsNoPixels) {
+    // Shown, it paints anew (ShowWindow invalidates it); hidden, it needs nothing.
+    if (!visible) DropPixels(*w.surface);
+  } else if (visible) {
     // The whole surface is shown once, as it stands.
     w.surface->dirty.assign(1, RECT{0, 0, w.surface->width, w.surface->height});
   }
@@ -161,7 +184,10 @@ void ShowSurfaceOf(Window& w, bool visible) {
 
 void ShowSurfaceAgain(HWND window) {
   Window* w = Find(window);
-  if (w && w->surface && !w->surface->host)
+  if (!w || !w->surface || w->surface->host) return;
+  if (w->surface->keepsNoPixels)
+    InvalidateAll(window, true);
+  else
     w->surface->dirty.assign(1, RECT{0, 0, w->surface->width, w->surface->height});
 }
 
@@ -171,6 +197,14 @@ void ResizeSurfaceOf(Window& w) {
   int width = std::max(1, static_cast<int>(w.rect.right - w.rect.left));
   int height = std::max(1, static_cast<int>(w.rect.bottom - w.rect.top));
   if (s.host) AddHostDirty(w, RECT{0, 0, s.width, s.height});  // where it was (old rect)
+  if (s.keepsNoPixels) {
+    // Whatever it shows at its new size it paints anew.
+    DropPixels(s);
+    s.width = width;
+    s.height = height;
+    backend::CurrentDriver().moveSurface(s.id, w.rect.left, w.rect.top, width, height);
+    return;
+  }
   if (width != s.width || height != s.height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xC0C0C0);
     for (int y = 0; y < std::min(height, s.height); ++y)
@@ -273,7 +307,7 @@ bool WindowTarget(HWND window, bool client, gdi::Target* t) {
       r = RECT{self->insets.left, self->insets.top, self->insets.left + std::max(cw, 0),
                self->insets.top + std::max(ch, 0)};
     }
-    t->pixels = s.pixels.data();
+    t->pixels = SurfaceBits(s);
     t->stride = s.width;
     t->width = s.width;
     t->height = s.height;
@@ -289,7 +323,7 @@ bool WindowTarget(HWND window, bool client, gdi::Target* t) {
   if (!tw || !tw->surface) return false;
   Surface& s = *tw->surface;
   RECT r = RectInSurface(window, client);
-  t->pixels = s.pixels.data();
+  t->pixels = SurfaceBits(s);
   t->stride = s.width;
   t->width = s.width;
   t->height = s.height;

@@ -160,6 +160,12 @@ void Present(backend::SurfaceId id, const uint32_t* pixels, int stride, int w, i
   if (s.config.presented) s.config.presented(id, st.shown.data(), w, h);
 }
 
+bool KeepsNoPixels(backend::SurfaceId id) {
+  auto it = s.surfaces.find(id);
+  return s.config.popupsKeepNoPixels && it != s.surfaces.end() &&
+         (it->second.flags & backend::SurfacePopup) && !(it->second.flags & backend::SurfaceGrab);
+}
+
 int RefreshRate() {
   return s.config.refreshRate;
 }
@@ -309,6 +315,7 @@ void Install(const Config& config) {
   d.raiseSurface = Raise;
   d.lowerSurface = Lower;
   d.presentSurface = Present;
+  d.keepsNoPixels = KeepsNoPixels;
   d.refreshRate = RefreshRate;
   d.sleepUntil = SleepUntil;
   d.pollEvent = Poll;
@@ -359,6 +366,16 @@ std::vector<uint32_t> Screenshot(int* width, int* height) {
     }
   }
   return out;
+}
+
+void LoseShown(backend::SurfaceId id, uint32_t color) {
+  auto it = s.surfaces.find(id);
+  if (it == s.surfaces.end()) return;
+  std::fill(it->second.shown.begin(), it->second.shown.end(), color);
+  backend::Event e;
+  e.type = backend::EventType::Repaint;
+  e.surface = id;
+  s.pending.push_back(e);
 }
 
 bool TimeRanOut() {

@@ -32,6 +32,10 @@ struct Config {
   // Frames per second of a display whose time the clock keeps while a drawing is paced;
   // 0: drawing goes as fast as it can, in no time.
   int refreshRate = 0;
+  // Popups without a caption keep no pixels in the layer, as on a window system that shows
+  // them straight from each present (the real display's picture windows): what a surface
+  // shows is still kept here, so frames are made the same way.
+  bool popupsKeepNoPixels = false;
   // Called after each present with what the surface shows now, for tests that look at every
   // frame shown.
   void (*presented)(backend::SurfaceId surface, const uint32_t* shown, int width,
@@ -61,6 +65,9 @@ bool TimeRanOut();
 // True when the run ended because the program waited with nothing left to wait for.
 bool RanIdle();
 const std::vector<SoundRecord>& Sounds();
+// What a window system does when it loses what a surface showed (another window passed over
+// it): the surface shows `color` there, and a Repaint is reported for it.
+void LoseShown(backend::SurfaceId surface, uint32_t color);
 bool CursorVisible();
 bool WaitCursorShown();
 backend::SurfaceId GrabbedSurface();

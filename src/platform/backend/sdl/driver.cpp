@@ -19,6 +19,7 @@ bool Install(std::string* reason) {
   d.raiseSurface = RaiseSurface;
   d.lowerSurface = LowerSurface;
   d.presentSurface = PresentSurface;
+  d.keepsNoPixels = PresentsItself;
   d.refreshRate = RefreshRate;
   d.sleepUntil = SleepUntil;
   d.pollEvent = PollEvent;
@@ -46,6 +47,7 @@ bool Install(std::string* reason) {
     d.raiseSurface = nullptr;
     d.lowerSurface = nullptr;
     d.presentSurface = HostPresentSurface;
+    d.keepsNoPixels = nullptr;
     d.pollEvent = HostPollEvent;
     d.waitEvent = HostWaitEvent;
     d.setCursorPos = nullptr;

@@ -123,7 +123,8 @@ void Reshow(backend::SurfaceId id);
 // when the surface is not one shown that way (the framebuffer is used then).
 bool PresentPopup(backend::SurfaceId id, const uint32_t* pixels, int stride, int width,
                   int height, const backend::PresentRect* rects, int count);
-// True for a surface that has no framebuffer to show again: the layer presents it anew.
+// True for a surface shown that way: it has no framebuffer to show again, and the layer keeps
+// no pixels for it (the driver's keepsNoPixels); what X loses of it the window paints anew.
 bool PresentsItself(backend::SurfaceId id);
 // The surface's window goes (or is made anew).
 void ForgetPopup(backend::SurfaceId id);

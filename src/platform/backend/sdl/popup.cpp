@@ -1,7 +1,8 @@
 // Popups without a caption (the preview's picture windows: up to thirty of them, each as large
 // as the screen) are shown straight from the layer's pixels with XPutImage. They keep no
-// framebuffer of their own, a screenful each that would only repeat the layer's pixels; what X
-// loses of such a window the layer presents again.
+// framebuffer of their own, and the layer keeps no pixels for them either: it presents what a
+// paint drew and lets it go. What X loses of such a window (it keeps none of it: no backing
+// store) is reported as a Repaint, and the window paints it anew.
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
@@ -39,6 +40,11 @@ Target* TargetOf(backend::SurfaceId id, const SurfaceState& s) {
       a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 ||
       a.visual->blue_mask != 0xFF)
     return nullptr;
+  // The layer's rows go out as they are only where a 24-bit image takes 32 bits a pixel.
+  XImage* probe = XCreateImage(t.display, a.visual, 24, ZPixmap, 0, nullptr, 1, 1, 32, 0);
+  const bool layout = probe && probe->bits_per_pixel == 32;
+  if (probe) XDestroyImage(probe);
+  if (!layout) return nullptr;
   t.visual = a.visual;
   t.gc = XCreateGC(t.display, t.window, 0, nullptr);
   t.usable = t.gc != nullptr;
@@ -80,8 +86,8 @@ bool PresentPopup(backend::SurfaceId id, const uint32_t* pixels, int stride, int
 }
 
 bool PresentsItself(backend::SurfaceId id) {
-  auto found = targets.find(id);
-  return found != targets.end() && found->second.usable;
+  SurfaceState* s = FindSurface(id);
+  return s && IsPlainPopup(*s) && TargetOf(id, *s);
 }
 
 void ForgetPopup(backend::SurfaceId id) {
