@@ -15,6 +15,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -176,9 +177,12 @@ void AwaitTaken() {
   };
   XEventsQueued(d, QueuedAfterReading);
   if (!taken()) {
-    const uint32_t start = Ticks();
+    // The monotonic clock itself: the tick count may stand still while the saver starts.
+    const auto start = std::chrono::steady_clock::now();
     while (!taken()) {
-      int left = kTakenPatienceMs - static_cast<int>(Ticks() - start);
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      const int left = kTakenPatienceMs - static_cast<int>(waited.count());
       if (left <= 0) break;
       pollfd fd{ConnectionNumber(d), POLLIN, 0};
       poll(&fd, 1, left);
