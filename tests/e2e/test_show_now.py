@@ -1,7 +1,7 @@
 """The show-now preview on the real display: `bildsvep /c`, then "Vis&a nu..." (Alt+A). The
 configuration dialog goes and the small "Visa nu" dialog stands at the screen's top left; 4 to 7
 seconds later a picture window of the list comes up inside the screen, the picture's pixels
-within a one-pixel border; a click takes it away; Esc brings the configuration dialog back, and
+within a one-pixel border; a window passing over it leaves it whole; a click takes it away; Esc brings the configuration dialog back, and
 a second Esc ends the program."""
 
 import os
@@ -111,6 +111,15 @@ class ShowNow(unittest.TestCase):
         for by in range(y - 1, y + HEIGHT + 1):
             self.assertEqual(shot.at(x - 1, by), border)
             self.assertEqual(shot.at(x + WIDTH, by), border)
+
+        # Another window passes over the picture: what X loses of it (nothing keeps it, neither
+        # the X server nor the program) the picture window paints again from its picture.
+        cover_colour = xs.rgb(255, 0, 255)
+        cover = self.s.x.window(x + 5, y + 5, 20, 15, cover_colour)
+        xs.wait_until(lambda: self.shot().at(x + 10, y + 10) == cover_colour, 2, "the cover")
+        self.s.x.destroy_window(cover)
+        xs.wait_until(lambda: find_picture(self.shot()) == place, 2,
+                      "the picture painted again where the cover was")
 
         self.s.xdotool("mousemove", str(x + 20), str(y + 15))
         self.s.xdotool("click", "1")

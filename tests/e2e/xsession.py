@@ -40,6 +40,7 @@ _xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_
                                       ctypes.c_ulong]
 _xlib.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
 _xlib.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -140,6 +141,10 @@ class Connection:
         _xlib.XMapRaised(self.dpy, win)
         _xlib.XSync(self.dpy, 0)
         return win
+
+    def destroy_window(self, win):
+        _xlib.XDestroyWindow(self.dpy, win)
+        _xlib.XSync(self.dpy, 0)
 
     def raise_window(self, win):
         _xlib.XRaiseWindow(self.dpy, win)

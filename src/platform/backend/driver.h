@@ -1,6 +1,8 @@
 // The one seam between the platform layer and a display backend: a table of operations.
 // The layer owns every pixel (32-bit 0x00RRGGBB surfaces); a backend only shows them, reports
-// input, keeps time and plays sound. A null slot is filled with a do-nothing default.
+// input, keeps time and plays sound. (A surface the backend shows straight from each present
+// may ask the layer to keep none of its pixels between presents: keepsNoPixels.) A null slot
+// is filled with a do-nothing default.
 #pragma once
 
 #include <cstdint>
