@@ -333,6 +333,33 @@ void PaintTileUnits(const Surfaces& s, const TileUnit* units, int count) {
   SelectObject(s.copy, previous);
 }
 
+// The slide's form: the sliding tile's image stays in the copy at the tile's cell until the move
+// ends, so its units are painted there, and not on the window.
+template <Writer writer>
+void PaintTileUnitsInCopy(const PixelView& copy, const TileUnit* units, int count) {
+  constexpr bool reads = Fading(writer);
+  const int left = grid.tileColumn[slidingTile] * grid.tileWidth;
+  const int top = grid.tileRow[slidingTile] * grid.tileHeight;
+  for (int i = 0; i < count; ++i) {
+    uint32_t* d = PixelAt(copy, left + units[i].px, top + units[i].py);
+    const uint32_t color =
+        NewPixel(writer, *units[i].picture, reads ? (d ? *d : kNoPixel) : 0, units[i].level);
+    if (d) *d = color;
+  }
+}
+
+// Where the sliding tile's units go: its bitmap, or the copy at the tile's cell.
+enum class TileImage { Bitmap, Copy };
+
+template <Writer writer>
+void PaintOnTile(const Surfaces& s, TileImage image, const PixelView& copy, const TileUnit* units,
+                 int count) {
+  if (image == TileImage::Copy)
+    PaintTileUnitsInCopy<writer>(copy, units, count);
+  else
+    PaintTileUnits<writer>(s, units, count);
+}
+
 // Where each picture column (or row) falls on the grid: its cell and its place in the cell.
 // Made anew only when the picture or the grid changes, so that finding a unit's cell is a
 // lookup, not a division.
@@ -374,8 +401,9 @@ struct WindowUnit {
 // copy, which are laid out alike. No pixel then needs a check of its own, and a unit's place in
 // the window is its place in the copy.
 template <Writer writer>
-void PaintWhole(const Surfaces& s, const Unit* units, int count, const Plane& picturePlane,
-                const Plane& copyPlane, uint32_t* screenFirst, const PixelView& screen) {
+void PaintWhole(const Surfaces& s, TileImage image, const Unit* units, int count,
+                const Plane& picturePlane, const Plane& copyPlane, uint32_t* screenFirst,
+                const PixelView& screen, const PixelView& copy) {
   static AxisPlaces keptColumns, keptRows;
   const AxisPlace* columns =
       PlacesOf(&keptColumns, pictureScreenX, pictureWidth, grid.tileWidth, grid.columns);
@@ -432,13 +460,13 @@ void PaintWhole(const Surfaces& s, const Unit* units, int count, const Plane& pi
               RECT{__builtin_ctz(tileColumns) * w, __builtin_ctz(tileRows) * h,
                    (32 - __builtin_clz(tileColumns)) * w, (32 - __builtin_clz(tileRows)) * h});
   }
-  PaintTileUnits<writer>(s, tileUnits, int(onTileEnd - tileUnits));
+  PaintOnTile<writer>(s, image, copy, tileUnits, int(onTileEnd - tileUnits));
 }
 
 // Otherwise every pixel is checked: a clipped pixel reads as CLR_INVALID and takes no write.
 template <Writer writer>
-void PaintChecked(const Surfaces& s, const Unit* units, int count, const PixelView& picture,
-                  const PixelView& copy, const PixelView& screen) {
+void PaintChecked(const Surfaces& s, TileImage image, const Unit* units, int count,
+                  const PixelView& picture, const PixelView& copy, const PixelView& screen) {
   constexpr bool reads = Fading(writer);
   static Divisor keptWidth, keptHeight;
   const Divisor& byWidth = DivisorFor(&keptWidth, grid.tileWidth);
@@ -491,14 +519,14 @@ void PaintChecked(const Surfaces& s, const Unit* units, int count, const PixelVi
     }
   }
   if (left <= right) NoteDrawn(screen, RECT{left, top, right + 1, bottom + 1});
-  PaintTileUnits<writer>(s, tileUnits, tileCount);
+  PaintOnTile<writer>(s, image, copy, tileUnits, tileCount);
 }
 
 // Paints picture pixels onto the tiles planned for their screen cells, wherever those tiles are
 // now, in the order given. One routine per writer, so that the writer's choices are made once,
 // not per unit.
 template <Writer writer>
-void PaintUnits(const Surfaces& s, const Unit* units, int count) {
+void PaintUnits(const Surfaces& s, TileImage image, const Unit* units, int count) {
   // Only single pixels are drawn until the sliding tile's turn, so the views hold till then.
   const PixelView picture = ViewPixels(s.picture), copy = ViewPixels(s.copy),
                   screen = ViewPixels(s.screen);
@@ -509,13 +537,16 @@ void PaintUnits(const Surfaces& s, const Unit* units, int count) {
   const Plane screenPlane = PlaneOf(screen, 0, 0, gridWidth, gridHeight);
   if (picturePlane.first && copyPlane.first && screenPlane.first &&
       copyPlane.stride == screenPlane.stride)
-    return PaintWhole<writer>(s, units, count, picturePlane, copyPlane, screenPlane.first, screen);
-  PaintChecked<writer>(s, units, count, picture, copy, screen);
+    return PaintWhole<writer>(s, image, units, count, picturePlane, copyPlane, screenPlane.first,
+                              screen, copy);
+  PaintChecked<writer>(s, image, units, count, picture, copy, screen);
 }
 
-// The units picked and not yet painted, and the writer they were picked for.
+// The units picked and not yet painted, the writer they were picked for and where the sliding
+// tile's go.
 struct Pending {
   Writer writer = Writer::Copy;
+  TileImage image = TileImage::Copy;
   int count = 0;
   Unit units[kPendingUnits];
 };
@@ -526,12 +557,13 @@ void PaintPending(const Surfaces& s) {
   const int n = pending.count;
   pending.count = 0;
   if (n == 0) return;
+  const TileImage image = pending.image;
   HGDIOBJ previous = SelectObject(s.picture, pictureBitmap);
   switch (pending.writer) {
-    case Writer::Copy: PaintUnits<Writer::Copy>(s, pending.units, n); break;
-    case Writer::Halve: PaintUnits<Writer::Halve>(s, pending.units, n); break;
-    case Writer::Blend: PaintUnits<Writer::Blend>(s, pending.units, n); break;
-    case Writer::FadeToHalf: PaintUnits<Writer::FadeToHalf>(s, pending.units, n); break;
+    case Writer::Copy: PaintUnits<Writer::Copy>(s, image, pending.units, n); break;
+    case Writer::Halve: PaintUnits<Writer::Halve>(s, image, pending.units, n); break;
+    case Writer::Blend: PaintUnits<Writer::Blend>(s, image, pending.units, n); break;
+    case Writer::FadeToHalf: PaintUnits<Writer::FadeToHalf>(s, image, pending.units, n); break;
   }
   SelectObject(s.picture, previous);
 }
@@ -760,11 +792,12 @@ void PickFromSpiral(const StateMap& map, Batch* batch) {
 
 enum class Source { Probing, List, Spiral };
 
-// One step's units, picked from `source`. Units of another writer still waiting are painted
-// first, so that each is painted by its own.
-void PickStep(const Surfaces& s, Writer writer, uint16_t limit, Source source) {
-  if (pending.count && pending.writer != writer) PaintPending(s);
+// One step's units, picked from `source`. Units of another writer (or for another tile image)
+// still waiting are painted first, so that each is painted by its own.
+void PickStep(const Surfaces& s, TileImage image, Writer writer, uint16_t limit, Source source) {
+  if (pending.count && (pending.writer != writer || pending.image != image)) PaintPending(s);
   pending.writer = writer;
+  pending.image = image;
   Batch batch{&s};
   switch (source) {
     case Source::Probing: PickByProbing(&batch, limit); break;
@@ -779,14 +812,28 @@ bool Ready() {
          grid.tileWidth && grid.tileHeight;
 }
 
-void DarkenStepFaded(const Surfaces& s) {
+void DarkenStepFaded(const Surfaces& s, TileImage image) {
   if (revealPhase > 11 || !Ready()) return;
-  PickStep(s, Writer::FadeToHalf, darkenSteps, revealPhase == 10 ? Source::Probing : Source::List);
+  PickStep(s, image, Writer::FadeToHalf, darkenSteps,
+           revealPhase == 10 ? Source::Probing : Source::List);
 }
 
-void DarkenStepPlain(const Surfaces& s) {
+void DarkenStepPlain(const Surfaces& s, TileImage image) {
   if (revealPhase > 11 || !Ready()) return;
-  PickStep(s, Writer::Halve, 1, revealPhase == 10 ? Source::Probing : Source::Spiral);
+  PickStep(s, image, Writer::Halve, 1, revealPhase == 10 ? Source::Probing : Source::Spiral);
+}
+
+void PickFaded(const Surfaces& s, TileImage image) {
+  if (revealPhase >= 10) return DarkenStepFaded(s, image);
+  if (revealPhase > 1 || !Ready()) return;
+  PickStep(s, image, Writer::Blend, saverSettings.numFade,
+           revealPhase == 0 ? Source::Probing : Source::List);
+}
+
+void PickPlain(const Surfaces& s, TileImage image) {
+  if (revealPhase >= 10) return DarkenStepPlain(s, image);
+  if (revealPhase > 1 || !Ready()) return;
+  PickStep(s, image, Writer::Copy, 1, revealPhase == 0 ? Source::Probing : Source::List);
 }
 
 }  // namespace
@@ -839,31 +886,26 @@ void SetRevealPhase(uint16_t phase) {
   SetPhase(phase);
 }
 
-void PickRevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
+void RevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
   const Surfaces s{screenDc, copyDc, pictureDc};
-  if (revealPhase >= 10) return DarkenStepFaded(s);
-  if (revealPhase > 1 || !Ready()) return;
-  PickStep(s, Writer::Blend, saverSettings.numFade,
-           revealPhase == 0 ? Source::Probing : Source::List);
+  PickFaded(s, TileImage::Bitmap);
+  PaintPending(s);
+}
+
+void RevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
+  const Surfaces s{screenDc, copyDc, pictureDc};
+  PickPlain(s, TileImage::Bitmap);
+  PaintPending(s);
+}
+
+void PickRevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
+  PickFaded(Surfaces{screenDc, copyDc, pictureDc}, TileImage::Copy);
 }
 
 void PickRevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
-  const Surfaces s{screenDc, copyDc, pictureDc};
-  if (revealPhase >= 10) return DarkenStepPlain(s);
-  if (revealPhase > 1 || !Ready()) return;
-  PickStep(s, Writer::Copy, 1, revealPhase == 0 ? Source::Probing : Source::List);
+  PickPlain(Surfaces{screenDc, copyDc, pictureDc}, TileImage::Copy);
 }
 
 void PaintPickedUnits(HDC screenDc, HDC copyDc, HDC pictureDc) {
   PaintPending(Surfaces{screenDc, copyDc, pictureDc});
-}
-
-void RevealStepFaded(HDC screenDc, HDC copyDc, HDC pictureDc) {
-  PickRevealStepFaded(screenDc, copyDc, pictureDc);
-  PaintPickedUnits(screenDc, copyDc, pictureDc);
-}
-
-void RevealStepPlain(HDC screenDc, HDC copyDc, HDC pictureDc) {
-  PickRevealStepPlain(screenDc, copyDc, pictureDc);
-  PaintPickedUnits(screenDc, copyDc, pictureDc);
 }

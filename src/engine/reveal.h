@@ -21,13 +21,16 @@ extern uint16_t spiralRight;
 extern uint16_t spiralBottom;
 
 // One step of the reveal or darkening, with the window's context, a memory context holding
-// screenCopy and a spare memory context.
+// screenCopy and a spare memory context. Units that fall on the sliding tile go into
+// slidingTileBitmap.
 void RevealStepFaded(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 void RevealStepPlain(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
-// The same step with its painting left for later: its units are picked (random draws, states,
-// counts and phases as the step's) and painted, in the order picked, by the next
+// The slide's form of the step, its painting left for later: its units are picked (random
+// draws, states, counts and phases as the step's) and painted, in the order picked, by the next
 // PaintPickedUnits, or earlier when too many wait. The slide paints them when it shows the
-// tile: nothing looks at the tiles' pixels between its frames.
+// tile, as nothing looks at the tiles' pixels between its frames. It keeps the sliding tile's
+// image in screenCopy at the tile's cell until the move ends, so units that fall on the
+// sliding tile are painted there, and not on the window.
 void PickRevealStepFaded(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 void PickRevealStepPlain(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);
 void PaintPickedUnits(win::HDC screenDc, win::HDC copyDc, win::HDC pictureDc);

@@ -1,13 +1,15 @@
 // The slide animation. A move's pixel steps are spread over the configured slide time, one frame
 // per refresh of the display (the platform's frame pace). Between frames no one can see the
-// tile, so it is drawn only when a frame is due: the black lines of the steps since it was last
-// drawn, then the tile at its place, on the window and on screenCopy alike. That is exactly what
-// drawing every step gives, since each step's tile covers the last one's but for the column (or
-// row) that the step's line wipes; and the reveal never draws there (its units for the sliding
-// tile go into the tile's bitmap). So a frame, the end of a move and a repaint at any message
-// show what step-by-step drawing would. The reveal's units are picked at every step but painted,
-// in the order picked, only when a frame is due, just before the tile: nothing reads the tiles'
-// pixels in between, and the painting's setup is then paid once a frame, not once a step.
+// tile, so it is drawn only when a frame is due, and only on the window: the black lines of the
+// steps since it was last drawn, then the tile at its place. That is exactly what drawing every
+// step gives, since each step's tile covers the last one's but for the column (or row) that the
+// step's line wipes. screenCopy keeps the tile's image in the cell it leaves until the move ends
+// and then gets the tile in the hole and that cell black; the reveal paints its units for the
+// sliding tile there, and no other unit lands in either cell. Messages wait for the move's end,
+// so a frame, the end of a move and a repaint at any message show what step-by-step drawing
+// would. The reveal's units are picked at every step but painted, in the order picked, only
+// when a frame is due, just before the tile: nothing reads the tiles' pixels in between, and the
+// painting's setup is then paid once a frame, not once a step.
 #include "engine/slide.h"
 
 #include <algorithm>
@@ -31,37 +33,6 @@ uint16_t holeY = 0;
 
 namespace {
 
-// The moving tile's image before the move, into slidingTileBitmap. False when a context
-// could not be had; whatever was made is released.
-bool CopyTileAside(HWND window) {
-  HDC dc = GetDC(window);
-  if (!dc) return false;
-  HDC copy = CreateCompatibleDC(dc);
-  HDC tile = copy ? CreateCompatibleDC(dc) : HDC();
-  ReleaseDC(window, dc);
-  if (!tile) {
-    if (copy) DeleteDC(copy);
-    return false;
-  }
-  HPALETTE copyPalette, tilePalette;
-  if (picturePalette) {
-    copyPalette = SelectPalette(copy, picturePalette, FALSE);
-    tilePalette = SelectPalette(tile, picturePalette, FALSE);
-  }
-  HGDIOBJ copyBitmap = SelectObject(copy, screenCopy);
-  HGDIOBJ tileBitmap = SelectObject(tile, slidingTileBitmap);
-  BitBlt(tile, 0, 0, grid.tileWidth, grid.tileHeight, copy, slideX, slideY, SRCCOPY);
-  SelectObject(copy, copyBitmap);
-  SelectObject(tile, tileBitmap);
-  if (picturePalette) {
-    SelectPalette(copy, copyPalette, FALSE);
-    SelectPalette(tile, tilePalette, FALSE);
-  }
-  DeleteDC(copy);
-  DeleteDC(tile);
-  return true;
-}
-
 // The black lines of the steps from (`fromX`, `fromY`) to the tile's place now: the strip it
 // has uncovered since then, between its old and its new place.
 void WipeSince(HDC dc, int fromX, int fromY) {
@@ -75,15 +46,29 @@ void WipeSince(HDC dc, int fromX, int fromY) {
 }
 
 // The steps since the tile was drawn at (`fromX`, `fromY`): their lines, then the tile at its
-// place now, on the window and on the copy.
-void DrawTileSince(HDC dc, HDC copy, HDC spare, int fromX, int fromY) {
-  const int w = grid.tileWidth, h = grid.tileHeight;
+// place now, on the window. The tile's image is the copy's, at the cell it leaves.
+void DrawTileSince(HDC dc, HDC copy, int fromX, int fromY, int homeX, int homeY) {
   WipeSince(dc, fromX, fromY);
-  WipeSince(copy, fromX, fromY);
-  HGDIOBJ spareBitmap = SelectObject(spare, slidingTileBitmap);
-  BitBlt(dc, slideX, slideY, w, h, spare, 0, 0, SRCCOPY);
-  BitBlt(copy, slideX, slideY, w, h, spare, 0, 0, SRCCOPY);
-  SelectObject(spare, spareBitmap);
+  BitBlt(dc, slideX, slideY, grid.tileWidth, grid.tileHeight, copy, homeX, homeY, SRCCOPY);
+}
+
+// The copy at the move's end: the tile in the hole, its old cell black.
+void MoveTileInCopy(HDC copy, int homeX, int homeY) {
+  const int w = grid.tileWidth, h = grid.tileHeight;
+  BitBlt(copy, holeX, holeY, w, h, copy, homeX, homeY, SRCCOPY);
+  PatBlt(copy, homeX, homeY, w, h, BLACKNESS);
+}
+
+// The copy check at a frame: the copy catches up in the move's two cells only when the move
+// ends, so there the window is compared with it then, and at a frame everywhere else.
+void CheckCopyAround(HWND window, const RECT& moveArea) {
+  const int width = grid.screenWidth, height = grid.screenHeight;
+  const RECT around[] = {{0, 0, width, moveArea.top},
+                         {0, moveArea.bottom, width, height},
+                         {0, moveArea.top, moveArea.left, moveArea.bottom},
+                         {moveArea.right, moveArea.top, width, moveArea.bottom}};
+  for (const RECT& r : around)
+    if (r.left < r.right && r.top < r.bottom) seam::CheckCopy(window, screenCopy, &r);
 }
 
 void Advance() {
@@ -120,12 +105,6 @@ int SlideNextTile(HWND window) {
   slideX = static_cast<uint16_t>(grid.tileColumn[slidingTile] * w);
   slideY = static_cast<uint16_t>(grid.tileRow[slidingTile] * h);
 
-  if (!CopyTileAside(window)) {
-    slidingTile = 0;
-    StopAnimation(window);
-    return -1;
-  }
-
   HDC dc = GetDC(window);
   HDC copy = dc ? CreateCompatibleDC(dc) : HDC();
   HDC spare = copy ? CreateCompatibleDC(dc) : HDC();
@@ -150,7 +129,8 @@ int SlideNextTile(HWND window) {
   const UINT steps = d == kHoleLeft || d == kHoleRight ? w : h;
   FramePace pace;
   BeginFramePace(&pace, steps, saverSettings.slideTime);
-  int drawnX = slideX, drawnY = slideY;  // where the tile was last drawn
+  const int homeX = slideX, homeY = slideY;  // where the copy keeps the tile's image
+  int drawnX = slideX, drawnY = slideY;      // where the tile was last drawn on the window
   for (UINT step = 1; slideX != holeX || slideY != holeY; ++step) {
     Advance();
     ++movePlan.stepsDone;
@@ -162,12 +142,13 @@ int SlideNextTile(HWND window) {
     }
     if (FrameDue(&pace, step)) {
       PaintPickedUnits(dc, copy, spare);
-      DrawTileSince(dc, copy, spare, drawnX, drawnY);
+      DrawTileSince(dc, copy, drawnX, drawnY, homeX, homeY);
       drawnX = slideX, drawnY = slideY;
       ShowFrame(&pace, step);
+      if (checking) CheckCopyAround(window, moveArea);
     }
-    if (checking) seam::CheckCopy(window, screenCopy, &moveArea);
   }
+  MoveTileInCopy(copy, homeX, homeY);
 
   const uint16_t fromColumn = grid.tileColumn[slidingTile], fromRow = grid.tileRow[slidingTile];
   grid.cells[holeColumn][holeRow] = slidingTile;

@@ -61,7 +61,8 @@ class TraceEvent {
 };
 
 // --- copy check: tests compare a window with the off-screen bitmap that mirrors it ---
-// Off unless a test turns it on; the engine then calls CheckCopy after each drawing step.
+// Off unless a test turns it on; the engine then calls CheckCopy at each frame of a move and
+// after each move.
 void EnableCopyCheck(bool on);
 bool CopyCheckEnabled();
 // Compares the window's client pixels within `area` (client coordinates; null: the whole

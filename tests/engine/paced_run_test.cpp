@@ -144,14 +144,23 @@ TEST(PacedRun, MakesTheSameMovesEndingOnTheSameFramesAsARunThatIsNotPaced) {
   const std::string ini = "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=2\nDarken=1\nPlaySounds=0\n"
                           "NumEntries1=1\nEntry1_1=" + dir + "/a.bmp\n";
   auto once = [&](bool paced) {
-    std::vector<std::string> o = {"--screen", "320x240", "--for", "6000", "--every", "5",
-                                  "--clock", "4242"};
+    std::vector<std::string> o = {"--screen", "320x240", "--for",       "6000",
+                                  "--every",  "5",       "--check-copy", "--clock", "4242"};
     if (paced) o.push_back("--pace");
     return RunHeadlessProgram(o, ini);
   };
   const HeadlessRun paced = once(true), plain = once(false);
   ASSERT_EQ(paced.status, 0) << paced.stderrText;
   ASSERT_EQ(plain.status, 0) << plain.stderrText;
+  // The copy matched the window at every frame away from the moving tile, and everywhere at the
+  // end of every move.
+  for (const HeadlessRun* run : {&paced, &plain}) {
+    auto checks = Events(*run, "copy-check");
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_GT(JsonInt(checks[0], "checks"), 100);
+    EXPECT_EQ(JsonInt(checks[0], "mismatches"), 0)
+        << (Events(*run, "copy-mismatch").empty() ? "" : Events(*run, "copy-mismatch")[0]);
+  }
   // The same events in the same order, as far as the paced run got.
   std::vector<std::string> a, b;
   for (const std::string& l : paced.traceLines) a.push_back(WithoutTime(l));

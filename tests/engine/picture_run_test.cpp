@@ -77,7 +77,7 @@ TEST_P(PictureRun, ThePictureStandsWholeWhenThePassEndsAndHalvedAfterTheDarkenin
   // A first run finds the times at which the passes end.
   HeadlessRun scout = Run(c.fade ? 1500000 : 400000, true);
   ASSERT_EQ(scout.status, 0) << scout.stderrText;
-  // The copy matched the window after every pixel step, painted pixels and all.
+  // The copy matched the window at every frame and after every move, painted pixels and all.
   auto checks = Events(scout, "copy-check");
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(JsonInt(checks[0], "mismatches"), 0)

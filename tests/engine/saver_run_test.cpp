@@ -153,7 +153,7 @@ void CheckRun(const HeadlessRun& run, int fade, int numFade, int width, int heig
   }
   EXPECT_GT(passes, 2);
 
-  // The copy matched the window after every pixel step.
+  // The copy matched the window at every frame and after every move.
   auto checks = Events(run, "copy-check");
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_GT(JsonInt(checks[0], "checks"), 1000);
@@ -353,8 +353,8 @@ TEST_P(SaverFailure, TurnsTheWindowBlackStopsTheTimerAndStillEndsOnInput) {
 // Calls in order: at creation GetDC 1; GlobalAlloc/GlobalLock 1 and 2 (the reveal lists), 3
 // (the move list); CreateCompatibleBitmap 1 (bevels), 2 (screen copy), 3 (sliding tile);
 // CreateCompatibleDC 1 (bevels), 2 (capture), 3 (bevelled copy), 4 (the first repaint);
-// SetTimer 1. Each move then takes two GetDC and four CreateCompatibleDC: the fourth move's are
-// GetDC 8 and 9 and CreateCompatibleDC 17 to 20.
+// SetTimer 1. Each move then takes a GetDC and two CreateCompatibleDC: the fourth move's are
+// GetDC 5 and CreateCompatibleDC 11 and 12.
 INSTANTIATE_TEST_SUITE_P(
     Failures, SaverFailure,
     ::testing::Values(
@@ -365,11 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"GlobalLock:3", 0, true}, FailureCase{"CreateCompatibleBitmap:2", 0, true},
         FailureCase{"CreateCompatibleBitmap:3", 0, true},
         FailureCase{"CreateCompatibleDC:2", 0, true}, FailureCase{"CreateCompatibleDC:3", 0, true},
-        FailureCase{"SetTimer:1", 0, true}, FailureCase{"GetDC:8", 3, true},
-        FailureCase{"GetDC:9", 3, true}, FailureCase{"CreateCompatibleDC:17", 3, true},
-        FailureCase{"CreateCompatibleDC:18", 3, true},
-        FailureCase{"CreateCompatibleDC:19", 3, true},
-        FailureCase{"CreateCompatibleDC:20", 3, true}),
+        FailureCase{"SetTimer:1", 0, true}, FailureCase{"GetDC:5", 3, true},
+        FailureCase{"CreateCompatibleDC:11", 3, true},
+        FailureCase{"CreateCompatibleDC:12", 3, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       std::string name = info.param.failure;
       for (char& ch : name)

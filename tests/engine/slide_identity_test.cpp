@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,7 @@ struct Record {
   std::vector<FrameRecord> frames;
   size_t framesInMoves = 0;  // the others come when the message loop has nothing to do
   size_t pictures = 0, darkenings = 0;
+  uint32_t mostUnits = 0;  // the most reveal units of one move
 };
 
 Record* recording = nullptr;
@@ -89,8 +91,11 @@ uint64_t CopyDigest() {
 
 int RecordedSlide(HWND window) {
   const bool darkening = cycleState == 2;
+  const uint32_t remaining = revealRemaining;
   const int r = routine(window);
   if (r != 1 || !recording) return r;
+  if (movePlan.nextMove > 1 && remaining > revealRemaining)
+    recording->mostUnits = std::max(recording->mostUnits, remaining - revealRemaining);
   if (movePlan.nextMove == 1) {
     if (darkening)
       ++recording->darkenings;
@@ -120,6 +125,7 @@ struct Case {
   int fade, numFade, darken;
   bool paced;
   size_t moves;
+  bool largePicture = false;  // one picture alone, as large as the saver shows whole
 };
 
 // A clock start whose low 16 bits seed the generator so that the width search takes `tileWidth`.
@@ -148,10 +154,12 @@ Record RunSaver(const Case& c, SlideRoutine slide) {
                     "\nDarken=" + std::to_string(c.darken) + "\n";
   if (c.pictures) {
     // Small pictures: short passes, so a run sees pictures whole, paused and darkened.
-    WriteTestBitmap((dir / "a.bmp").string(), 150, 110);
+    WriteTestBitmap((dir / "a.bmp").string(), c.largePicture ? 480 : 150,
+                    c.largePicture ? 320 : 110);
     WriteTestBitmap((dir / "b.bmp").string(), 97, 61);
-    ini += "ActiveList=1\nNumEntries1=2\nEntry1_1=" + (dir / "a.bmp").string() +
-           "\nEntry1_2=" + (dir / "b.bmp").string() + "\n";
+    ini += "ActiveList=1\nNumEntries1=" + std::string(c.largePicture ? "1" : "2") +
+           "\nEntry1_1=" + (dir / "a.bmp").string() + "\nEntry1_2=" + (dir / "b.bmp").string() +
+           "\n";
   }
   std::ofstream(dir / "control.ini") << ini;
   SetProfileDirectory(dir.string());
@@ -208,8 +216,12 @@ TEST_P(SlideIdentity, EveryMoveAndEveryFrameIsWhatStepByStepDrawingShows) {
     EXPECT_GE(fast.framesInMoves, 3 * c.moves);
   else
     EXPECT_EQ(fast.framesInMoves, 0u);
+  // A move with more units than wait for its frame: some are painted while it still picks.
+  if (c.largePicture) {
+    EXPECT_GT(fast.mostUnits, 16384u);
+  }
   if (c.pictures) {
-    EXPECT_GE(fast.pictures, 2u);
+    EXPECT_GE(fast.pictures, c.largePicture ? 1u : 2u);
     if (c.darken) {
       EXPECT_GE(fast.darkenings, 1u);
     }
@@ -225,6 +237,10 @@ const Case kCases[] = {
     {"Full_NoPictures_Paced", 1920, 1080, 96, false, 1, 4, 1, true, 30},
     {"Large_Fade2_Darken_Paced", 3840, 2160, 384, true, 1, 2, 1, true, 40},
     {"Large_Plain_Darken", 3840, 2160, 384, true, 0, 4, 1, false, 45},
+    {"Small_Fade2_Darken", 640, 480, 32, true, 1, 2, 1, false, 900},
+    {"Small_Plain_Darken_Paced", 640, 480, 64, true, 0, 4, 1, true, 120},
+    {"Full_Fade32_Darken", 1920, 1080, 192, true, 1, 32, 1, false, 400},
+    {"Large_Fade4_LargePicture", 3840, 2160, 384, true, 1, 4, 1, false, 30, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, SlideIdentity, ::testing::ValuesIn(kCases),

@@ -4,8 +4,9 @@
 //   --instance-lock FILE  --mounts FILE  --check-copy  --pace  --dialog ID  -- COMMAND LINE...
 // --mounts FILE gives the machine's file systems: "PATH KIND LABEL" a line.
 // --dialog ID shows dialog template ID alone (OK and Cancel end it) instead of the program.
-// --check-copy has the engine compare the saver window with its off-screen copy after every
-// drawing step; the trace then ends with a "copy-check" count before "cursor" and "live".
+// --check-copy has the engine compare the saver window with its off-screen copy at every frame
+// of a move (but for the moving tile's two cells, which the copy gets when the move ends) and
+// after every move; the trace then ends with a "copy-check" count before "cursor" and "live".
 // --pace has a move take the time it takes on a real display of 60 Hz (the virtual clock runs on
 // through it), so that frames taken meanwhile show the tile part of the way.
 // Times in frame names, the trace and the input script are milliseconds since the run's start.
