@@ -1,4 +1,6 @@
 // The pixel slots behind the inline single-pixel calls.
+#include <algorithm>
+
 #include "platform/gdi/internal.h"
 
 namespace win::gdi {
@@ -9,6 +11,12 @@ namespace {
 
 // Entries above this one were never filled.
 uint32_t highestSlot = 0;
+
+std::vector<const std::vector<RECT>*> exactLists;
+
+bool IsExact(const std::vector<RECT>* dirty) {
+  return std::find(exactLists.begin(), exactLists.end(), dirty) != exactLists.end();
+}
 
 }  // namespace
 
@@ -54,13 +62,18 @@ void AddDirty(std::vector<RECT>& dirty, const RECT& r) {
                   std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
       return;
     }
-    if (dirty.size() >= 64) {
+    if (dirty.size() >= 64 && !IsExact(&dirty)) {
       last = RECT{std::min(last.left, r.left), std::min(last.top, r.top),
                   std::max(last.right, r.right), std::max(last.bottom, r.bottom)};
       return;
     }
   }
   dirty.push_back(r);
+}
+
+void KeepDirtyExact(const std::vector<RECT>* dirty, bool exact) {
+  std::erase(exactLists, dirty);
+  if (exact) exactLists.push_back(dirty);
 }
 
 void ClearPixelSlots() {

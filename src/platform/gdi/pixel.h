@@ -63,6 +63,9 @@ inline uint32_t PixelFromColor(COLORREF c) {
 // Adds a drawn rectangle to a surface's list. Neighbouring small drawings (pixel steps, single
 // pixels) fold into the last rectangle.
 void AddDirty(std::vector<RECT>& dirty, const RECT& r);
+// A list whose rectangles must stay exactly what was drawn, never folded into a larger one
+// that would take in pixels nobody drew (the list of a surface that keeps no pixels).
+void KeepDirtyExact(const std::vector<RECT>* dirty, bool exact);
 
 // A single drawn pixel in buffer coordinates: nothing to add when the last rectangle holds it.
 inline void AddDirtyPixel(std::vector<RECT>& dirty, int x, int y) {

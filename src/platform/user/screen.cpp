@@ -149,6 +149,7 @@ void CreateSurfaceFor(Window& w) {
     const backend::Driver& d = backend::CurrentDriver();
     s->id = d.createSurface(w.rect.left, w.rect.top, s->width, s->height, flags, w.text.c_str());
     s->keepsNoPixels = s->id && d.keepsNoPixels(s->id);
+    if (s->keepsNoPixels) gdi::KeepDirtyExact(&s->dirty, true);
   }
   // Until the window draws, its context reads what the screen shows beneath it.
   if (!s->keepsNoPixels) CopyRegion(s->pixels, s->width, s->height, w.rect.left, w.rect.top);
@@ -157,6 +158,7 @@ void CreateSurfaceFor(Window& w) {
 
 void DestroySurfaceOf(Window& w) {
   if (!w.surface) return;
+  gdi::KeepDirtyExact(&w.surface->dirty, false);
   if (w.surface->host) {
     if (w.style & WS_VISIBLE) AddHostDirty(w, RECT{0, 0, w.surface->width, w.surface->height});
   } else {

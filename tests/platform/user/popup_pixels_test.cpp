@@ -116,6 +116,17 @@ std::vector<std::vector<uint32_t>> Steps(bool keepsNone) {
   EXPECT_EQ(shown[2][(41 + 11) * 640 + 31 + 14], 0xFFFFFFu);
   EXPECT_EQ(shown[2][(41 + 12) * 640 + 31 + 14], 0xC80A0Au);
 
+  // Many pixels apart from each other, more than a list of drawn rectangles holds before it
+  // folds them together: only they change, nothing between them.
+  dc = GetDC(popup);
+  for (int k = 0; k < 150; ++k) SetPixel(dc, (k * 7) % 80, (k * 3) % 29, RGB(255, 255, 255));
+  ReleaseDC(popup, dc);
+  Pump();
+  shown.push_back(Screen());
+  EXPECT_EQ(shown[3][(41 + 11) * 640 + 31 + 1], 0xFFFFFFu);  // k = 23
+  EXPECT_EQ(shown[3][(41 + 1) * 640 + 31 + 1], 0xC80A0Au);
+  EXPECT_EQ(shown[3][(41 + 20) * 640 + 31 + 60], 0xFAFA05u);
+
   // Hidden and shown again, it is painted whole again: the white spot is gone.
   ShowWindow(popup, SW_HIDE);
   Pump();
@@ -123,7 +134,7 @@ std::vector<std::vector<uint32_t>> Steps(bool keepsNone) {
   ShowWindow(popup, SW_SHOWNOACTIVATE);
   Pump();
   shown.push_back(Screen());
-  EXPECT_EQ(shown[3], shown[1]);
+  EXPECT_EQ(shown[4], shown[1]);
   DestroyWindow(popup);
   DestroyWindow(captioned);
   return shown;
