@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -276,8 +277,23 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// CPU seconds (user + system) the process has used so far.
+// CPU seconds the process (all its threads) has used so far: the scheduler's own count in
+// nanoseconds, where user and system time come in clock ticks of 10 ms, too coarse for a process
+// that uses a hundredth of a CPU.
 double CpuSeconds(pid_t pid) {
+  double total = 0;
+  bool counted = false;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* tasks = opendir(dir.c_str())) {
+    while (dirent* t = readdir(tasks)) {
+      if (t->d_name[0] == '.') continue;
+      std::ifstream f(dir + "/" + t->d_name + "/schedstat");
+      unsigned long long ns = 0;
+      if (f >> ns) total += static_cast<double>(ns) / 1e9, counted = true;
+    }
+    closedir(tasks);
+  }
+  if (counted) return total;
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(f, line);
