@@ -1,6 +1,7 @@
 // LoadPicture against stb_image's bitmap decoder on the same 4000 x 3000 files: 24 bits, 8 bits,
 // and 8-bit run-length encoded (which stb_image does not decode: it reports the failure, and
-// its 8-bit time is the reference for that file).
+// its 8-bit time is the reference for that file). LoadPicturePart of the part a 1920 x 1080
+// screen shows, against LoadPicture of the whole.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <benchmark/benchmark.h>
@@ -169,6 +170,32 @@ void LoadWithStb(benchmark::State& state, const std::string& path) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// The preview's load: the top-left part that a 1920 x 1080 screen shows, next to LoadPicture of
+// the whole picture in the same run.
+void LoadPart(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    HPALETTE palette;
+    HBITMAP bitmap = LoadPicturePart(path, 1918, 1078, &palette);
+    if (!bitmap) {
+      state.SkipWithError("LoadPicturePart failed");
+      break;
+    }
+    DeleteObject(bitmap);
+    if (palette) DeleteObject(palette);
+  }
+  state.SetItemsProcessed(state.iterations() * 1918 * 1078);
+}
+
+void BM_LoadPicturePart_24(benchmark::State& s) {
+  LoadPart(s, BenchFiles().rgb24);
+}
+void BM_LoadPicturePart_8(benchmark::State& s) {
+  LoadPart(s, BenchFiles().indexed8);
+}
+void BM_LoadPicturePart_Rle8(benchmark::State& s) {
+  LoadPart(s, BenchFiles().rle8);
+}
+
 void BM_LoadPicture_24(benchmark::State& s) {
   LoadWithLoader(s, BenchFiles().rgb24);
 }
@@ -194,6 +221,9 @@ BENCHMARK(BM_LoadPicture_8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StbImage_8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPicture_Rle8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StbImage_Rle8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPicturePart_24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPicturePart_8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPicturePart_Rle8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
