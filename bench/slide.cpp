@@ -7,11 +7,16 @@
 // over the slide's), one move of each in turn.
 // BM_PictureMove: the same with the picture revealed during the moves (default settings: 4 fade
 // steps, darkening; a 480 x 320 picture, the largest the area budget lets whole), through the
-// planned passes, the slide and the slide as first written taking the moves in turn.
+// planned passes, the slide and the slide as first written taking the moves in turn, and after
+// each pair a horizontal move of the memcpy floor on buffers of its own (floor_us, floor_ratio:
+// the slide's time over the floor's). Each of the slide's moves thus starts with the caches as
+// the other two leave them; with a fourth argument of 1 the slide makes every move, one after
+// another, as in the saver (no literal or floor figures then).
 //
 // Arguments: screen width, screen height, tile width (the smallest and the largest that the
 // width search can take at that width, and 128 at 1920), and for BM_Move 0 for horizontal moves
-// (tile-width steps) or 1 for vertical moves (tile-height steps).
+// (tile-width steps) or 1 for vertical moves (tile-height steps), for BM_PictureMove 1 for the
+// slide alone.
 #include "engine/slide.h"
 
 #include <benchmark/benchmark.h>
@@ -270,9 +275,12 @@ void BM_PictureMove(benchmark::State& state) {
     state.SkipWithError("no saver window with that tile and picture");
     return;
   }
+  const bool alone = state.range(3) != 0;
+  // The floor on buffers of its own, so that the saver's pictures stay as the moves leave them.
+  MemcpyFloor floor(alone ? 0 : width, alone ? 0 : height, grid.tileWidth, grid.tileHeight, false);
   using Clock = std::chrono::steady_clock;
-  double moveSeconds = 0, literalSeconds = 0;
-  uint64_t units = 0;
+  double moveSeconds = 0, literalSeconds = 0, floorSeconds = 0;
+  uint64_t units = 0, moves = 0;
   bool darkening = false;
   auto next = [&] {
     if (movePlan.nextMove < movePlan.moveCount && revealPhase != 2 && revealPhase != 12) return;
@@ -293,24 +301,35 @@ void BM_PictureMove(benchmark::State& state) {
     benchmark::DoNotOptimize(SlideNextTile(saver.window));
     Clock::time_point t1 = Clock::now();
     units += before - revealRemaining;
+    ++moves;
+    const double move = std::chrono::duration<double>(t1 - t0).count();
+    moveSeconds += move;
+    state.SetIterationTime(move);
+    if (alone) continue;
     next();
     before = revealRemaining;
     Clock::time_point t2 = Clock::now();
     benchmark::DoNotOptimize(LiteralSlideNextTile(saver.window));
     Clock::time_point t3 = Clock::now();
     units += before - revealRemaining;
-    double move = std::chrono::duration<double>(t1 - t0).count();
-    moveSeconds += move;
+    ++moves;
+    floor.Move();
+    Clock::time_point t4 = Clock::now();
     literalSeconds += std::chrono::duration<double>(t3 - t2).count();
-    state.SetIterationTime(move);
+    floorSeconds += std::chrono::duration<double>(t4 - t3).count();
   }
   const double n = double(state.iterations());
   state.counters["move_us"] = benchmark::Counter(moveSeconds * 1e6 / n);
-  state.counters["literal_us"] = benchmark::Counter(literalSeconds * 1e6 / n);
-  state.counters["literal_ratio"] = benchmark::Counter(literalSeconds / moveSeconds);
-  state.counters["units_per_move"] = benchmark::Counter(double(units) / (2 * n));
+  state.counters["units_per_move"] = benchmark::Counter(double(units) / double(moves));
+  if (!alone) {
+    state.counters["literal_us"] = benchmark::Counter(literalSeconds * 1e6 / n);
+    state.counters["literal_ratio"] = benchmark::Counter(literalSeconds / moveSeconds);
+    state.counters["floor_us"] = benchmark::Counter(floorSeconds * 1e6 / n);
+    state.counters["floor_ratio"] = benchmark::Counter(moveSeconds / floorSeconds);
+  }
   state.SetLabel(std::to_string(grid.tileWidth) + "x" + std::to_string(grid.tileHeight) +
-                 ", picture 480x320, 4 fade steps, darkening");
+                 ", picture 480x320, 4 fade steps, darkening" +
+                 (alone ? ", the slide alone" : ""));
   saver.Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
@@ -329,9 +348,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Move)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFloor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PictureMove)
-    ->Args({1920, 1080, 128})
-    ->Args({3840, 2160, 384})
-    ->Args({640, 480, 64})
+    ->Args({1920, 1080, 128, 0})
+    ->Args({3840, 2160, 384, 0})
+    ->Args({640, 480, 64, 0})
+    ->Args({1920, 1080, 128, 1})
+    ->Args({3840, 2160, 384, 1})
+    ->Args({640, 480, 64, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
