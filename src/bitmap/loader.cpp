@@ -85,15 +85,23 @@ bool ReadFileChunked(HFILE file, BYTE* destination, DWORD count) {
   return true;
 }
 
-HGLOBAL ReadPackedBitmap(HFILE file) {
+// Reads the file header from the start of the file and gives the bytes after it (the packed
+// bitmap), or false when the file is no bitmap file.
+bool ReadFileHeader(HFILE file, DWORD* packedBytes) {
   LONG fileSize = _llseek(file, 0, SEEK_END);
-  if (fileSize < 0 || _llseek(file, 0, SEEK_SET) != 0) return HGLOBAL();
+  if (fileSize < 0 || _llseek(file, 0, SEEK_SET) != 0) return false;
   BITMAPFILEHEADER fileHeader;
   if (_lread(file, &fileHeader, sizeof fileHeader) != sizeof fileHeader ||
       fileHeader.bfType != kBitmapSignature)
-    return HGLOBAL();
-  if (fileSize < static_cast<LONG>(sizeof fileHeader)) return HGLOBAL();
-  DWORD packedBytes = static_cast<DWORD>(fileSize) - sizeof fileHeader;
+    return false;
+  if (fileSize < static_cast<LONG>(sizeof fileHeader)) return false;
+  *packedBytes = static_cast<DWORD>(fileSize) - sizeof fileHeader;
+  return true;
+}
+
+HGLOBAL ReadPackedBitmap(HFILE file) {
+  DWORD packedBytes;
+  if (!ReadFileHeader(file, &packedBytes)) return HGLOBAL();
   HGLOBAL block = GlobalAlloc(kBlockFlags, packedBytes);
   if (!block) return HGLOBAL();
   auto* bytes = static_cast<BYTE*>(GlobalLock(block));
@@ -246,14 +254,8 @@ const uint8_t* ReadFileBits(void* context, uint64_t offset, size_t count) {
 // same checks of the file header and of the packed bitmap's header and colour table (against
 // the size of the file), the same palette.
 HBITMAP ReadPicturePart(HFILE file, int width, int height, HPALETTE* palette) {
-  LONG fileSize = _llseek(file, 0, SEEK_END);
-  if (fileSize < 0 || _llseek(file, 0, SEEK_SET) != 0) return HBITMAP();
-  BITMAPFILEHEADER fileHeader;
-  if (_lread(file, &fileHeader, sizeof fileHeader) != sizeof fileHeader ||
-      fileHeader.bfType != kBitmapSignature)
-    return HBITMAP();
-  if (fileSize < static_cast<LONG>(sizeof fileHeader)) return HBITMAP();
-  const DWORD packedBytes = static_cast<DWORD>(fileSize) - sizeof fileHeader;
+  DWORD packedBytes;
+  if (!ReadFileHeader(file, &packedBytes)) return HBITMAP();
   // Only the start of the packed bitmap: its header and colour table.
   alignas(4) BYTE start[kLargestInfo];
   const DWORD startBytes = std::min(packedBytes, kLargestInfo);
@@ -265,7 +267,7 @@ HBITMAP ReadPicturePart(HFILE file, int width, int height, HPALETTE* palette) {
   *palette = PaletteOf(header, packedBytes);
   FileBits bits;
   bits.file = file;
-  bits.bitsAt = sizeof fileHeader + infoBytes;
+  bits.bitsAt = sizeof(BITMAPFILEHEADER) + infoBytes;
   DibReader reader{ReadFileBits, &bits, packedBytes - infoBytes};
   HPALETTE previous;
   HDC screen = ScreenWithPalette(*palette, &previous);
