@@ -174,15 +174,10 @@ void FreeShot(Shot* shot) {
   if (!owner && !address) return;
   // Closing detaches the segment; unmapping a screenful takes a while on both sides. Neither
   // need hold up the frames.
-  auto release = [owner, address] {
+  InBackground([owner, address] {
     if (owner) XCloseDisplay(owner);
     if (address) shmdt(address);
-  };
-  try {
-    std::thread(release).detach();
-  } catch (...) {
-    release();
-  }
+  });
 }
 
 bool Direct(const XImage* img) {

@@ -164,6 +164,12 @@ bool TakeCaptureSegment(int width, int height, CaptureSegment* segment);
 // Errors of requests on this connection are of no interest (a window gone under a frame).
 void IgnoreXErrorsOf(_XDisplay* d);
 
+// --- background.cpp ---
+// Runs `work` (closing a connection, detaching shared memory) on a thread of its own.
+void InBackground(std::function<void()> work);
+// Waits a while for the work still running, before the process ends.
+void AwaitBackground();
+
 // --- shared_image.cpp ---
 // Shows the rectangles of the saver's window from an image in shared memory of its own,
 // without waiting for the server; false when the surface is not shown that way (SDL's

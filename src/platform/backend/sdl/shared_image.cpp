@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/backend/sdl/internal.h"
@@ -75,15 +74,10 @@ void Release() {
   shared.refused = refused;
   if (!d && !address) return;
   // Closing detaches the segment; unmapping a screenful takes a while on both sides.
-  auto release = [d, address, segment] {
+  InBackground([d, address, segment] {
     if (d) XCloseDisplay(d);
     if (address) shmdt(address);
-  };
-  try {
-    std::thread(release).detach();
-  } catch (...) {
-    release();
-  }
+  });
 }
 
 // A segment of our own, when the capture's cannot serve (another size, or none).

@@ -221,6 +221,7 @@ void CloseVideo() {
   SDL_Quit();
   if (state.x) XCloseDisplay(state.x);
   state.x = nullptr;
+  AwaitBackground();
 }
 
 void ScreenSize(int* width, int* height) {
