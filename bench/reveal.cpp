@@ -37,6 +37,7 @@
 #include "host/startup.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/win.h"
+#include "support/bitmap_file.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -95,33 +96,6 @@ uint32_t ClockFor(uint16_t screenWidth, uint16_t tileWidth) {
   return 0;
 }
 
-void WriteBitmap(const std::string& path, int w, int h) {
-  std::string file(54, '\0');
-  const int stride = (w * 3 + 3) & ~3;
-  auto put = [&](size_t at, uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) file[at + k] = static_cast<char>((v >> (8 * k)) & 255);
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put(2, 54 + stride * h, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, w, 4);
-  put(22, h, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < h; ++y) {
-    std::string row(stride, '\0');
-    for (int x = 0; x < w; ++x) {
-      row[3 * x] = static_cast<char>(x * 3);
-      row[3 * x + 1] = static_cast<char>(y * 5);
-      row[3 * x + 2] = static_cast<char>(x + y);
-    }
-    file += row;
-  }
-  std::ofstream(path, std::ios::binary) << file;
-}
-
 // The saver window on a 1920 x 1080 headless screen with a list of one 480 x 320 picture,
 // fading in 32 steps and darkening.
 struct PictureSaver {
@@ -133,7 +107,7 @@ struct PictureSaver {
           ("bildsvep-bench-reveal-" + std::to_string(tileWidth));
     std::filesystem::create_directories(dir);
     const std::string bitmap = (dir / "bild.bmp").string();
-    WriteBitmap(bitmap, kPictureWidth, kPictureHeight);
+    testing_support::WriteTestBitmap(bitmap, kPictureWidth, kPictureHeight);
     std::ofstream(dir / "control.ini")
         << "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=32\nDarken=1\nActiveList=1\nNumEntries1=1\n"
         << "Entry1_1=" << bitmap << "\n";
@@ -464,7 +438,7 @@ void BM_ChooseLargePicture(benchmark::State& state) {
     return;
   }
   const std::string large = (saver.dir / "gross.bmp").string();
-  WriteBitmap(large, 4000, 3000);
+  testing_support::WriteTestBitmap(large, 4000, 3000);
   std::ofstream(saver.dir / "control.ini")
       << "[ScreenSaver.Bildsvep]\nFade=1\nNumFade=32\nActiveList=1\nNumEntries1=1\nEntry1_1="
       << large << "\n";

@@ -38,6 +38,7 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/gdi/internal.h"
 #include "platform/win.h"
+#include "support/bitmap_file.h"
 #include "resources/resources.h"
 
 using namespace win;
@@ -231,33 +232,6 @@ void BM_MemcpyFloor(benchmark::State& state) {
   state.SetLabel(Label(tw, th, vertical));
 }
 
-// A 24-bit bitmap file of w x h whose pixels vary.
-void WriteBitmap(const std::string& path, int w, int h) {
-  std::string file(54, '\0');
-  const int stride = (w * 3 + 3) & ~3;
-  auto put = [&](size_t at, uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) file[at + k] = static_cast<char>((v >> (8 * k)) & 255);
-  };
-  file[0] = 'B', file[1] = 'M';
-  put(2, 54 + stride * h, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, w, 4);
-  put(22, h, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < h; ++y) {
-    std::string row(stride, '\0');
-    for (int x = 0; x < w; ++x) {
-      row[3 * x] = static_cast<char>(x * 3);
-      row[3 * x + 1] = static_cast<char>(y * 5);
-      row[3 * x + 2] = static_cast<char>(x + y);
-    }
-    file += row;
-  }
-  std::ofstream(path, std::ios::binary) << file;
-}
-
 // The planned moves with the picture revealed (and darkened) on the way; each iteration is a
 // move of the slide and the next move by the slide as first written.
 void BM_PictureMove(benchmark::State& state) {
@@ -266,7 +240,7 @@ void BM_PictureMove(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("bildsvep-bench-slide-" + std::to_string(width));
   std::filesystem::create_directories(dir);
   const std::string bitmap = (dir / "bild.bmp").string();
-  WriteBitmap(bitmap, 480, 320);
+  testing_support::WriteTestBitmap(bitmap, 480, 320);
   std::ofstream(dir / "control.ini") << "[ScreenSaver.Bildsvep]\nActiveList=1\nNumEntries1=1\n"
                                      << "Entry1_1=" << bitmap << "\n";
   SetProfileDirectory(dir.string());
