@@ -121,6 +121,22 @@ class Locked:
         self.close()
 
 
+def run_attacks(test, attacks, manager=False, after=None):
+    """Each attack on a saver of its own, then the checks that the lock held; `after(L)` runs
+    once they passed."""
+    with xs.Session(640, 480) as s:
+        L = Locked(s, manager=manager)
+        for what, attack_with in attacks:
+            with test.subTest(attack=what):
+                L.start()
+                attack_with(L)
+                time.sleep(0.2)
+                L.assert_held(test, what)
+                if after:
+                    after(L)
+        L.close()
+
+
 def open_dialog(L, timeout=5):
     """A key opens the password dialog; keys typed before it is up are not for it."""
     L.s.xdotool("key", "a")

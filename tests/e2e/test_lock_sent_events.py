@@ -9,7 +9,6 @@ import unittest
 
 import attack
 from attack import X, event
-import xsession as xs
 
 
 def sent_focus_out(L):
@@ -88,15 +87,7 @@ ATTACKS = [
 
 class SentEvents(unittest.TestCase):
     def test_sent_events_are_not_input(self):
-        with xs.Session(640, 480) as s:
-            L = attack.Locked(s)
-            for what, attack_with in ATTACKS:
-                with self.subTest(attack=what):
-                    L.start()
-                    attack_with(L)
-                    time.sleep(0.2)
-                    L.assert_held(self, what)
-            L.close()
+        attack.run_attacks(self, ATTACKS)
 
 
 if __name__ == "__main__":

@@ -3,12 +3,10 @@ off the screen, made small, reparented into a window of its own, covered by a wi
 whole screen, or destroyed (the saver makes a new one), the saver covers the screen again with
 its grabs held, and the right password unlocks it."""
 
-import time
 import unittest
 
 import attack
-from attack import X, display
-import xsession as xs
+from attack import X
 
 
 def unmap(L):
@@ -58,16 +56,8 @@ ATTACKS = [
 
 class WindowAttacks(unittest.TestCase):
     def test_the_window_is_restored(self):
-        with xs.Session(640, 480) as s:
-            L = attack.Locked(s)
-            for what, attack_with in ATTACKS:
-                with self.subTest(attack=what):
-                    L.start()
-                    attack_with(L)
-                    time.sleep(0.2)
-                    L.assert_held(self, what)
-                    self.assertEqual(L.p.stderr.read(), b"", "the saver reported errors")
-            L.close()
+        attack.run_attacks(self, ATTACKS, after=lambda L: self.assertEqual(
+            L.p.stderr.read(), b"", "the saver reported errors"))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ import unittest
 
 import attack
 from attack import X, event
-import xsession as xs
 
 
 def iconify(L):
@@ -53,15 +52,8 @@ ATTACKS = [
 
 class UnderWindowManager(unittest.TestCase):
     def test_the_manager_cannot_take_the_window(self):
-        with xs.Session(640, 480) as s:
-            L = attack.Locked(s, manager=True)
-            for what, attack_with in ATTACKS:
-                with self.subTest(attack=what):
-                    L.start()
-                    attack_with(L)
-                    time.sleep(0.2)
-                    L.assert_held(self, what)
-                    s.xdotool("set_desktop", 0)
+        attack.run_attacks(self, ATTACKS, manager=True,
+                           after=lambda L: L.s.xdotool("set_desktop", 0))
 
 
 if __name__ == "__main__":
